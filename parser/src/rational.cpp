@@ -1,0 +1,135 @@
+#include "rational.h"
+
+namespace aux {
+
+namespace {
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+inline bool fits(int128 v) { return v <= kMax && v >= -static_cast<int128>(kMax); }
+
+typedef unsigned __int128 uint128;
+
+uint128 abs128(int128 v) { return v < 0 ? static_cast<uint128>(-(v + 1)) + 1 : static_cast<uint128>(v); }
+
+uint128 gcd128(uint128 a, uint128 b) {
+  while (b != 0) {
+    uint128 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a == 0 ? 1 : a;
+}
+
+}  // namespace
+
+int64_t computeGcd(int64_t a, int64_t b) {
+  uint64_t x = a < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+  uint64_t y = b < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+  while (y != 0) {
+    uint64_t t = x % y;
+    x = y;
+    y = t;
+  }
+  if (x == 0) return 1;
+  assert(x <= static_cast<uint64_t>(kMax) && "greatest common divisor fits in 64 bits");
+  return static_cast<int64_t>(x);
+}
+
+void check_overflow_mul(const int64_t& a, const int64_t& b) {
+  if (a == 0 || b == 0) return;
+  const int128 product = static_cast<int128>(a) * b;
+  assert(fits(product) && "product a * b fits in 64 bits");
+  (void)product;
+}
+
+void check_overflow_add(const int64_t& a, const int64_t& b) {
+  const int128 sum = static_cast<int128>(a) + b;
+  assert(fits(sum) && "sum a + b fits in 64 bits");
+  (void)sum;
+}
+
+int64_t pow(int64_t base, int64_t exponent) {
+  if (exponent == 0) return 1;
+  assert(exponent >= 1);
+  int64_t result = 1;
+  if (exponent & 1) {
+    check_overflow_mul(result, base);
+    result = result * base;
+  }
+  while (exponent > 1) {
+    check_overflow_mul(base, base);
+    base = base * base;
+    exponent /= 2;
+    if (exponent & 1) {
+      check_overflow_mul(result, base);
+      result = result * base;
+    }
+  }
+  return result;
+}
+
+Rational::Rational(int64_t n, int64_t d) : numerator(n), denominator(d) {
+  assert(denominator > 0);
+  assert(computeGcd(numerator, denominator) == 1 && "gcd(numerator, denominator) == 1");
+}
+
+Rational Rational::genRational(int64_t n, int64_t d) { return genRational128(n, d); }
+
+Rational Rational::genRational128(int128 n, int128 d) {
+  const int128 g = static_cast<int128>(gcd128(abs128(n), abs128(d)));
+  int128 new_denominator = d / g;
+  assert(new_denominator != 0);
+  int128 new_numerator = n / g;
+  if (new_denominator < 0) {
+    new_numerator = -new_numerator;
+    new_denominator = -new_denominator;
+  }
+  assert(fits(new_numerator) && fits(new_denominator) && "reduced fraction fits in 64 bits");
+  return Rational(static_cast<int64_t>(new_numerator), static_cast<int64_t>(new_denominator));
+}
+
+int Rational::compare(const Rational& other) const {
+  assert(denominator > 0);
+  assert(other.denominator > 0);
+  const int128 lhs = static_cast<int128>(numerator) * other.denominator;
+  const int128 rhs = static_cast<int128>(other.numerator) * denominator;
+  return lhs < rhs ? -1 : (lhs > rhs ? 1 : 0);
+}
+
+bool Rational::operator==(const Rational& other) const { return compare(other) == 0; }
+bool Rational::operator!=(const Rational& other) const { return compare(other) != 0; }
+bool Rational::operator<(const Rational& other) const { return compare(other) < 0; }
+bool Rational::operator<=(const Rational& other) const { return compare(other) <= 0; }
+bool Rational::operator>(const Rational& other) const { return compare(other) > 0; }
+bool Rational::operator>=(const Rational& other) const { return compare(other) >= 0; }
+
+Rational Rational::operator*(const Rational& other) const {
+  return genRational128(static_cast<int128>(numerator) * other.numerator,
+                        static_cast<int128>(denominator) * other.denominator);
+}
+
+Rational Rational::operator/(const Rational& other) const {
+  return genRational128(static_cast<int128>(numerator) * other.denominator,
+                        static_cast<int128>(denominator) * other.numerator);
+}
+
+// |p*s| and |r*q| are below 2^126 each, so their sum and q*s fit 128 bits.
+Rational Rational::operator+(const Rational& other) const {
+  return genRational128(static_cast<int128>(numerator) * other.denominator +
+                            static_cast<int128>(other.numerator) * denominator,
+                        static_cast<int128>(denominator) * other.denominator);
+}
+
+Rational Rational::operator-(const Rational& other) const {
+  return genRational128(static_cast<int128>(numerator) * other.denominator -
+                            static_cast<int128>(other.numerator) * denominator,
+                        static_cast<int128>(denominator) * other.denominator);
+}
+
+Rational Rational::operator-() const {
+  assert(fits(-static_cast<int128>(numerator)) && "negated numerator fits in 64 bits");
+  return Rational(-numerator, denominator);
+}
+
+}  // namespace aux
