@@ -1,5 +1,8 @@
 #include "rational.h"
 
+#include <cstdlib>
+#include <iostream>
+
 namespace aux {
 
 namespace {
@@ -11,6 +14,14 @@ inline bool fits(int128 v) { return v <= kMax && v >= -static_cast<int128>(kMax)
 typedef unsigned __int128 uint128;
 
 uint128 abs128(int128 v) { return v < 0 ? static_cast<uint128>(-(v + 1)) + 1 : static_cast<uint128>(v); }
+
+// Exact arithmetic that leaves 64 bits ends the run: the value cannot be
+// represented, and wrapping would silently change the model.
+[[noreturn]] void overflow_stop(const char* what) {
+  std::cout.flush();
+  std::cout << "Arithmetic overflow: " << what << " does not fit in 64 bits." << std::endl;
+  std::exit(1);
+}
 
 uint128 gcd128(uint128 a, uint128 b) {
   while (b != 0) {
@@ -39,14 +50,12 @@ int64_t computeGcd(int64_t a, int64_t b) {
 void check_overflow_mul(const int64_t& a, const int64_t& b) {
   if (a == 0 || b == 0) return;
   const int128 product = static_cast<int128>(a) * b;
-  assert(fits(product) && "product a * b fits in 64 bits");
-  (void)product;
+  if (!fits(product)) overflow_stop("a product of constants");
 }
 
 void check_overflow_add(const int64_t& a, const int64_t& b) {
   const int128 sum = static_cast<int128>(a) + b;
-  assert(fits(sum) && "sum a + b fits in 64 bits");
-  (void)sum;
+  if (!fits(sum)) overflow_stop("a sum of constants");
 }
 
 int64_t pow(int64_t base, int64_t exponent) {
@@ -85,7 +94,7 @@ Rational Rational::genRational128(int128 n, int128 d) {
     new_numerator = -new_numerator;
     new_denominator = -new_denominator;
   }
-  assert(fits(new_numerator) && fits(new_denominator) && "reduced fraction fits in 64 bits");
+  if (!fits(new_numerator) || !fits(new_denominator)) overflow_stop("a fraction");
   return Rational(static_cast<int64_t>(new_numerator), static_cast<int64_t>(new_denominator));
 }
 
@@ -128,7 +137,7 @@ Rational Rational::operator-(const Rational& other) const {
 }
 
 Rational Rational::operator-() const {
-  assert(fits(-static_cast<int128>(numerator)) && "negated numerator fits in 64 bits");
+  if (!fits(-static_cast<int128>(numerator))) overflow_stop("a negated constant");
   return Rational(-numerator, denominator);
 }
 

@@ -191,8 +191,8 @@ TEST(PolynomialArithmetic, MultiplyAndDivideByConstants) {
   EXPECT_DEATH(nodeop::multPolynom(poly({{"x", false, 1, 1}}, 1), poly({{"y", false, 1, 1}}, 0)),
                "p1->getSize\\(\\) == 0 \\|\\| p2->getSize\\(\\) == 0");
   const int64_t big = INT64_MAX;
-  EXPECT_DEATH(nodeop::addPolynom(poly({{"x", false, big, 1}}, 0), poly({{"x", false, 1, 1}}, 0)),
-               "fits in 64 bits");
+  EXPECT_EXIT(nodeop::addPolynom(poly({{"x", false, big, 1}}, 0), poly({{"x", false, 1, 1}}, 0)),
+              ::testing::ExitedWithCode(1), "");
 }
 
 // Comparisons of polynomial left sides with constant right sides.
