@@ -39,6 +39,11 @@ end_pair bound_sub(bool sa, bool sb, double a, double b, aux::dir d);
 end_pair bound_cmult(bool s, double a, double k, aux::dir d);
 end_pair bound_mult(bool sa, bool sb, double a, double b, aux::dir d);
 
+// The Boolean bound (value, relation) implied by the real end x of a Boolean
+// variable (0 false, 1 true); a value that is not a number counts as beyond
+// the unit interval on the far side.
+std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x);
+
 class constraint {
  public:
   bool _is_learnt_atom;

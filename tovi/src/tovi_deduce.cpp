@@ -5,9 +5,6 @@
 
 #include "tovi_constraint.h"
 
-namespace {
-
-// The Boolean bound implied by the real end x of a Boolean variable.
 std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x) {
   if (is_lb) {
     if (x < 0.0) return {false, TOVI_GEQ};
@@ -22,6 +19,8 @@ std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x
   if (x == 0.0) return strict ? std::make_pair(false, TOVI_LES) : std::make_pair(false, TOVI_LEQ);
   return {false, TOVI_LES};  // x < 0, or not a number
 }
+
+namespace {
 
 bool in_int_range(aux::real v) { return v > -2147483648.0 && v < 2147483647.0; }
 
