@@ -388,3 +388,37 @@ TEST(SolverModel, StatisticsTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolverModel, IntegerBoundsAtTheEndsOfTheRange) {
+  const aux::integer imax = 2147483647, imin = -2147483647 - 1;
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, imax, false, false);
+  simple_bound* gt = static_cast<simple_bound*>(s.add_int_sb(x, TOVI_GRE, imax));
+  simple_bound* lt = static_cast<simple_bound*>(s.add_int_sb(x, TOVI_LES, imin));
+  EXPECT_EQ(gt->_rel, TOVI_GRE);  // no wrap-around to x >= -2147483648
+  EXPECT_EQ(lt->_rel, TOVI_LES);
+  s.init_solver();
+  EXPECT_TRUE(gt->compute_truth_value().is_false());
+  EXPECT_TRUE(lt->compute_truth_value().is_false());
+  bound_info* p = gt->gen_bound_info();
+  EXPECT_FALSE(s.try_to_set_bound(p, true, false));
+  EXPECT_EQ(p, nullptr);
+
+  struct Case { rel_op rel; double v; rel_op out_rel; aux::integer out; };
+  const Case cases[] = {
+      {TOVI_GEQ, 3e9, TOVI_GRE, imax}, {TOVI_LEQ, 3e9, TOVI_LEQ, imax}, {TOVI_GEQ, -3e9, TOVI_GEQ, imin},
+      {TOVI_LES, -3e9, TOVI_LES, imin}, {TOVI_GRE, 2147483646.5, TOVI_GEQ, imax},
+      {TOVI_LES, -2147483648.0, TOVI_LES, imin},
+  };
+  for (const Case& c : cases) {
+    bound_info* b = s.generate_bound_info(x, c.rel, c.v);
+    EXPECT_EQ(b->get_rel(), c.out_rel) << c.rel << " " << c.v;
+    EXPECT_EQ(static_cast<bi_int*>(b)->_int_value, c.out) << c.rel << " " << c.v;
+    delete b;
+  }
+  EXPECT_FALSE(static_cast<bm_int*>(x->get_bound_manager())->try_to_set_int(true, true, imax, 0, 9));
+}
+
+}  // namespace
