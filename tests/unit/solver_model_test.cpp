@@ -422,3 +422,30 @@ TEST(SolverModel, IntegerBoundsAtTheEndsOfTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolverModel, ExpectationModeSwitchesOffExcludedSettings) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(2, 5, false, false);
+  s._expected_value = true;
+  s._p_expect_variable = x;
+  s._target_thresholds = prob_interval(0.2L, 1.0L);
+  s._solution_learning = true;
+  s._target_thresholds_exp = exp_val_interval(7.0, 1e9);
+  testing::internal::CaptureStdout();
+  s.init_solver();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Mode: Conditional expectation computation!\nNo thresholding allowed. Resetting thresholds!"
+            "Mode: Conditional expectation computation!\nSolution-directed backjumping not allowed."
+            "Mode: Conditional expectation computation!\nSolution learning not allowed.");
+  EXPECT_EQ(s._target_thresholds._prob_low, 0.0L);
+  EXPECT_FALSE(s._solution_directed_backjumping);
+  EXPECT_FALSE(s._solution_learning);
+  // A lower threshold above the range: both thresholds become it.
+  EXPECT_EQ(s._target_thresholds_exp._exp_val_low, 7.0);
+  EXPECT_EQ(s._target_thresholds_exp._exp_val_up, 7.0);
+  EXPECT_EQ(s._max_exp_ub, 5.0);
+}
+
+}  // namespace
