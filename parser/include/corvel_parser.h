@@ -48,6 +48,9 @@ extern tovi_frontend::Realconst* last_upper_bound;
 extern bool p_keyword_mode;     // the scanner delivers "p" as a keyword
 
 // --- operations shared by the parser's actions -------------------------------
+// Enters a new name into its map and advances the other two counters; a name
+// already in one of the three maps ends the program with status 1.
+void declareVariableName(const char* name, tovi_frontend::Variable_id_map& map);
 void addRealVarBound(const char* name);
 void addIntVarBound(const char* name);
 std::string newHelpVariable();

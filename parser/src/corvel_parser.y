@@ -119,19 +119,7 @@ void clearPendingBounds() {
   setPendingUpper(nullptr);
 }
 
-// Enters a name into its map and keeps the three counters equal.
-void declareName(const char* name, Variable_id_map& map) {
-  if (CorvelBooleVarmap.isInserted(name) || CorvelIntVarmap.isInserted(name) ||
-      CorvelFloatVarmap.isInserted(name)) {
-    std::cout << "Declaration missmatch at line " << yylineno << " variable \"" << name
-              << "\" has already been defined!" << std::endl;
-    corvel_exit(1);
-  }
-  map.addVariable(name);
-  if (&map != &CorvelBooleVarmap) CorvelBooleVarmap.incrementMaxVarId();
-  if (&map != &CorvelIntVarmap) CorvelIntVarmap.incrementMaxVarId();
-  if (&map != &CorvelFloatVarmap) CorvelFloatVarmap.incrementMaxVarId();
-}
+void declareName(const char* name, Variable_id_map& map) { declareVariableName(name, map); }
 
 void defineConstant(char* name, Realconst* value) {
   declareName(name, CorvelFloatVarmap);
@@ -589,6 +577,19 @@ void yyerror(const char* message) {
   std::cout << "at line " << yylineno << " " << (yytext != nullptr ? yytext : "") << " is unknown"
             << std::endl;
   corvel_exit(1);
+}
+
+void declareVariableName(const char* name, Variable_id_map& map) {
+  if (CorvelBooleVarmap.isInserted(name) || CorvelIntVarmap.isInserted(name) ||
+      CorvelFloatVarmap.isInserted(name)) {
+    std::cout << "Declaration missmatch at line " << yylineno << " variable \"" << name
+              << "\" has already been defined!" << std::endl;
+    corvel_exit(1);
+  }
+  map.addVariable(name);
+  if (&map != &CorvelBooleVarmap) CorvelBooleVarmap.incrementMaxVarId();
+  if (&map != &CorvelIntVarmap) CorvelIntVarmap.incrementMaxVarId();
+  if (&map != &CorvelFloatVarmap) CorvelFloatVarmap.incrementMaxVarId();
 }
 
 std::string newHelpVariable() {
