@@ -2,7 +2,6 @@
 // number of states (the report bison writes at build time).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -18,9 +17,11 @@ TEST(CorvelGrammar, AutomatonHas298StatesAndNoConflict) {
   std::istringstream lines(report);
   std::string line;
   int states = 0;
-  const std::regex state_line("^State [0-9]+$");
   while (std::getline(lines, line)) {
-    if (std::regex_match(line, state_line)) ++states;
+    if (line.rfind("State ", 0) == 0 && line.size() > 6 &&
+        line.find_first_not_of("0123456789", 6) == std::string::npos) {
+      ++states;
+    }
   }
   EXPECT_EQ(states, 298);
 }

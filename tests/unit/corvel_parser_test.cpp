@@ -547,7 +547,10 @@ TEST(CorvelParser, DefineTablePrintsEveryConstantKind) {
   // A copy of the table holds copies of the terms.
   VariableCNodeMap copy(map);
   EXPECT_NE(copy.getConstant("r"), map.getConstant("r"));
-  EXPECT_EQ(map.addConstant("r", copy.getConstantCopy("r")), map.getConstant("r"));
+  // A taken name keeps its term; the new one stays the caller's.
+  Term* second = copy.getConstantCopy("r");
+  EXPECT_EQ(map.addConstant("r", second), map.getConstant("r"));
+  Deleter().deleteTree(second);
   RunResult r = corvel_test::runInChild([] {
     VariableCNodeMap bad;
     bad.addConstant("v", new Realvar("v", false));

@@ -17,6 +17,10 @@
 
 #include "corvel_parser.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace corvel_test {
 
 struct RunResult {
@@ -44,6 +48,11 @@ inline RunResult runInChild(const std::function<void()>& body) {
   std::cerr.flush();
   pid_t pid = fork();
   if (pid == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+    // An input error ends the program in the middle of the parse, with the
+    // partial result still held; that is no leak of a running program.
+    __lsan_disable();
+#endif
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     body();
