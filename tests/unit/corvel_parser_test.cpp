@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "copyvisitor.h"
 #include "corvel_parser.h"
 #include "corvel_test_support.h"
 
@@ -139,6 +140,10 @@ TEST(CorvelParser, UnboundedSidesAreExplicit) {
       EXPECT_EQ(c->getNumerator(), i % 2 == 0 ? -1 : 1);
       ASSERT_NE(c->getBV(), nullptr);
       EXPECT_EQ(c->getBV()->getLowerDouble(), i % 2 == 0 ? -HUGE_VAL : HUGE_VAL);
+      // Passes that copy the bound list keep the side infinite.
+      Node* copy = tovi_frontend::Copyvisitor().copy(side);
+      EXPECT_TRUE(tovi_frontend::isInfiniteBound(copy));
+      tovi_frontend::Deleter().deleteTree(copy);
     }
   }
 }
