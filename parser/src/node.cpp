@@ -32,7 +32,8 @@ void Node::addChild(Node* child) {
 
 void Node::setChild(Node* child, unsigned int pos) {
   child->parent_ = this;
-  children_->at(pos) = child;
+  assert(pos < children_->size());
+  (*children_)[pos] = child;
   child->child_pos_ = pos;
 }
 
