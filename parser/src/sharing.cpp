@@ -69,7 +69,29 @@ bool SO::operator<(const SharableObj& o) const {
   return const_value < o.const_value;
 }
 
-Sharing::Sharing(unsigned char mode) : mode_(mode), last_id_(0) {
+void SO::rehash() { hash = computeHash(type, children, name, const_value); }
+
+bool SO::operator==(const SharableObj& o) const {
+  return hash == o.hash && type == o.type && children == o.children && name == o.name &&
+         const_value == o.const_value;
+}
+
+size_t Sharing::KeyHash::operator()(const SharableObj& k) const {
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ static_cast<uint32_t>(k.type);
+  auto mix = [&h](uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+  };
+  for (int32_t c : k.children) mix(static_cast<uint32_t>(c));
+  mix(std::hash<std::string>()(k.name));
+  mix(static_cast<uint64_t>(k.const_value.first));
+  mix(static_cast<uint64_t>(k.const_value.second));
+  return static_cast<size_t>(h);
+}
+
+Sharing::Sharing(unsigned char mode)
+    : mode_(mode), last_id_(0), scratch_(SO::AND, {}, std::string(), kNoValue) {
   assert(mode == 0 || mode == 1);
 }
 
@@ -91,37 +113,55 @@ Node* Sharing::share(Node* node, SO::Type t, bool commutative, std::vector<Node*
 int32_t Sharing::node2sharingId(SO::Type t, bool commutative, std::vector<Node*>* children,
                                 const std::string& varname,
                                 std::pair<int64_t, int64_t> const_value) {
-  std::vector<int32_t> childrenIds;
-  childrenIds.reserve(children->size());
+  std::vector<int32_t>& childrenIds = scratch_.children;
+  childrenIds.clear();
   for (Node* c : *children) {
     childrenIds.push_back(c->getSharingId());
     assert(childrenIds.back() > 0);
   }
   if (commutative) std::sort(childrenIds.begin(), childrenIds.end());
-  return node2sharingId(t, childrenIds, varname, const_value);
+  scratch_.type = t;
+  scratch_.name.assign(varname);
+  scratch_.const_value = const_value;
+  return lookupScratch();
 }
 
 int32_t Sharing::node2sharingId(SO::Type t, const std::vector<int32_t>& ids,
                                 const std::string& varname,
                                 std::pair<int64_t, int64_t> const_value) {
-  SO key(t, ids, varname, const_value);
-  auto it = table_.find(key);
+  scratch_.type = t;
+  scratch_.children.assign(ids.begin(), ids.end());
+  scratch_.name.assign(varname);
+  scratch_.const_value = const_value;
+  return lookupScratch();
+}
+
+int32_t Sharing::lookupScratch() {
+  scratch_.rehash();
+  auto it = table_.find(scratch_);
   if (it != table_.end()) {
     assert((*it).second > 0);
     return it->second;
   }
   ++last_id_;
   assert(last_id_ > 0);
-  table_.emplace(std::move(key), last_id_);
+  table_.emplace(scratch_, last_id_);
   return last_id_;
 }
 
 void Sharing::printSharingTable(std::ostream& os) const {
   const std::string rule(55, '=');
   os << rule << std::endl << "Sharing Table." << std::endl << rule << std::endl;
-  for (const auto& entry : table_) {
-    const SO& k = entry.first;
-    os << std::setw(8) << std::setfill(' ') << entry.second << std::setw(0) << "\t"
+  std::vector<const std::pair<const SO, int32_t>*> entries;
+  entries.reserve(table_.size());
+  for (const auto& entry : table_) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const std::pair<const SO, int32_t>* l, const std::pair<const SO, int32_t>* r) {
+              return l->first < r->first;
+            });
+  for (const auto* entry : entries) {
+    const SO& k = entry->first;
+    os << std::setw(8) << std::setfill(' ') << entry->second << std::setw(0) << "\t"
        << "hash: " << k.hash << ", type: " << sharingTypeName(k.type) << ", children: <";
     for (size_t i = 0; i < k.children.size(); ++i) {
       if (i > 0) os << ", ";

@@ -13,7 +13,7 @@
 #define OSPREL_NORMALIZATION_H
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "anycopy.h"
@@ -32,7 +32,7 @@ class Normalization : public Visitor {
  public:
   // Nodes a rule visit touched, with how each is freed if it ends up
   // unreachable: true frees the node object alone, false its whole subtree.
-  typedef std::unordered_map<Node*, bool> TouchedMap;
+  typedef std::map<Node*, bool> TouchedMap;
 
   static const int32_t kLastPass = 13;
 

@@ -8,7 +8,7 @@
 #define OSPREL_SHARING_H
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -31,6 +31,8 @@ class Sharing : public Visitor {
 
     SharableObj(Type t, std::vector<int32_t> ids, std::string nm,
                 std::pair<int64_t, int64_t> value);
+    // Recomputes `hash` from the other fields.
+    void rehash();
 
     Type type;
     std::vector<int32_t> children;
@@ -40,6 +42,13 @@ class Sharing : public Visitor {
 
     // Hash first, then kind, child ids, name (bytes unsigned) and value.
     bool operator<(const SharableObj& other) const;
+    bool operator==(const SharableObj& other) const;
+  };
+
+  // Bucket hash of the table: mixes every field, since the key's own hash
+  // collides often (its repeated squaring loses the low bits).
+  struct KeyHash {
+    size_t operator()(const SharableObj& k) const;
   };
 
   // mode 0: a clean node that already has an id keeps it (verified);
@@ -65,9 +74,16 @@ class Sharing : public Visitor {
   size_t tableSize() const { return table_.size(); }
 
  private:
-  std::map<SharableObj, int32_t> table_;
+  // Ids depend only on the order in which keys first occur; the dump sorts
+  // the entries by the key order.
+  std::unordered_map<SharableObj, int32_t, KeyHash> table_;
   unsigned char mode_;
   int32_t last_id_;
+  // Key under construction, reused so that a look-up allocates nothing.
+  SharableObj scratch_;
+
+  // The id of scratch_ (hash not yet computed), added when new.
+  int32_t lookupScratch();
 };
 
 // The kind's text in the table dump; "<invalid nodetype>" for other codes.
