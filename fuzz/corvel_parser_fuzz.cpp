@@ -1,0 +1,43 @@
+// libFuzzer target for the scanner and the parser: any byte string is read as
+// a model text.  An input error, which ends the program in a normal run, is
+// turned into an exception here so that one process can read many inputs;
+// the tables are emptied after each input.  Crashes, failed assertions and
+// sanitizer reports are what this target looks for.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "corvel_parser.h"
+
+namespace {
+
+struct ModelRefused {
+  int status;
+};
+
+void throwOnExit(int status) { throw ModelRefused{status}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  corvel_exit_hook = throwOnExit;
+  // The messages about refused models would only slow the run down.
+  int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) dup2(null_fd, 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    tovi_frontend::CORVELParseTree tree(text.c_str(), false, (size % 2) == 1);
+    tree.printTree(false);
+  } catch (const ModelRefused&) {
+    tovi_frontend::CORVELParseTree::clearTables();
+  }
+  direct_mode = false;
+  return 0;
+}

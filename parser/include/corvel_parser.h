@@ -1,0 +1,143 @@
+// Reading a model file: the parser's process-wide tables, the operations its
+// actions share, and the parse-tree container `CORVELParseTree` that owns the
+// result for the whole run.
+//
+// There is one set of tables per process, so at most one container exists at
+// a time; its destructor empties the tables so that a new one can parse
+// another model.
+#ifndef OSPREL_CORVEL_PARSER_H
+#define OSPREL_CORVEL_PARSER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "nodes.h"
+#include "parser_quant_domain.h"
+#include "variable_cnode_map.h"
+#include "variable_id_map.h"
+#include "prettyprinter.h"
+#include "deleter.h"
+
+// --- the parser's tables ---------------------------------------------------
+// The formula parts: one, two ("A_FORMULA"/"B_FORMULA") or three (initial
+// states, transition relation, target).
+extern std::vector<tovi_frontend::Node*> corvel_parse_tree;
+// Bound constraints, a (lower, upper) pair of `LTEexp` per integer or real
+// variable: lower <= v, then v <= upper.  An unbounded side has an infinite
+// constant (see isInfiniteBound).
+extern std::vector<tovi_frontend::Node*> bounds;
+// Linking constraints of auxiliary variables, waiting for the formula part
+// being read.
+extern std::vector<tovi_frontend::Node*> help_nodes;
+extern tovi_frontend::VariableCNodeMap CorvelDefineMap;
+extern tovi_frontend::Variable_id_map CorvelBooleVarmap;
+extern tovi_frontend::Variable_id_map CorvelFloatVarmap;
+extern tovi_frontend::Variable_id_map CorvelIntVarmap;
+extern tovi_frontend::parser_quant_domain last_quant_domain;
+// One quantifier domain per entry of `bounds`, at the same index.
+extern std::vector<tovi_frontend::parser_quant_domain> bounds_var_type_info;
+
+// Parser scalars.
+extern bool direct_mode;        // pseudo-Boolean summands stay Boolean
+extern uint64_t help_counter;   // running number of auxiliary names
+extern tovi_frontend::Realconst* last_lower_bound;  // pending bounds; null: unbounded
+extern tovi_frontend::Realconst* last_upper_bound;
+extern bool p_keyword_mode;     // the scanner delivers "p" as a keyword
+
+// --- operations shared by the parser's actions -------------------------------
+// Enters a new name into its map and advances the other two counters; a name
+// already in one of the three maps ends the program with status 1.
+void declareVariableName(const char* name, tovi_frontend::Variable_id_map& map);
+void addRealVarBound(const char* name);
+void addIntVarBound(const char* name);
+std::string newHelpVariable();
+
+int corvel_bison_parse();
+int yylex();
+// The error report: the message, then the line and the current token; ends
+// the program with status 1.
+[[noreturn]] void yyerror(const char* message);
+
+// Every end of the program because of the model file goes through here.  The
+// hook (null by default) lets a harness that parses many inputs in one
+// process regain control; it must not return normally.
+extern void (*corvel_exit_hook)(int status);
+[[noreturn]] void corvel_exit(int status);
+
+// The scanner's line counter.
+extern int yylineno;
+
+// The scanner's input: an open file, or a copy of a text; released (the file
+// closed, the buffers freed, the state reset) after the parse result is gone.
+void corvel_scanner_set_file(std::FILE* file);
+void corvel_scanner_set_text(const char* text);
+void corvel_scanner_release();
+
+namespace tovi_frontend {
+
+// A constant standing for an unbounded side of a declared range: a `Realconst`
+// of numerator -1 (lower side) or 1 (upper side) over denominator 0, carrying
+// the interval [-inf, -inf] or [inf, inf].  Read as numerator over
+// denominator, it gives the infinite end.
+Realconst* newInfiniteBound(bool upper);
+// True for a constant made by newInfiniteBound.
+bool isInfiniteBound(const Node* node);
+
+// --- the container --------------------------------------------------------
+class ParseTree {
+ public:
+  virtual ~ParseTree() {}
+  virtual void printFormula(unsigned int index) = 0;
+  virtual void printTree(bool with_ids) = 0;
+  virtual void write2CORVEL() = 0;
+};
+
+class CORVELParseTree : public ParseTree {
+ public:
+  // Parses the model: `input` is a file name when `from_file` is set and the
+  // model text otherwise.  Only the file road hands `direct` to the parser.
+  CORVELParseTree(const char* input, bool from_file, bool direct);
+  // A container that parses nothing.
+  CORVELParseTree();
+  CORVELParseTree(const CORVELParseTree&) = delete;
+  CORVELParseTree& operator=(const CORVELParseTree&) = delete;
+  ~CORVELParseTree() override;
+
+  Variable_id_map* getIntVarmap() const;
+  Variable_id_map* getBooleVarmap() const;
+  Variable_id_map* getFloatVarmap() const;
+  VariableCNodeMap* getDefineMap() const;
+  std::vector<Node*>* getTree() const;
+  std::vector<Node*>* getBounds() const;
+  std::vector<parser_quant_domain>* getBoundsQuantInfos() const;
+  // The next id of the three variable maps (their counters agree).
+  uint64_t getMaxId() const;
+
+  void printFormula(unsigned int index) override;
+  void printTree(bool with_ids) override;
+  void write2CORVEL() override;
+  static std::ostream& printVariableCNodeMap(std::ostream& os, const VariableCNodeMap& map);
+
+  // Deletes the trees and empties every parser table, the variable maps and
+  // the scanner's state.  The destructor does this; a harness that regains
+  // control from an aborted parse calls it directly.
+  static void clearTables();
+
+ private:
+  Prettyprinter printer_;
+  Deleter deleter_;
+
+ public:
+  bool direct_;
+  // Ids of the variables that occur primed in the transition relation.
+  std::vector<bool> primed_var_ids_;
+  // Ids of the declared variables that are not defined constants.
+  std::vector<bool> declared_var_ids_;
+};
+
+}  // namespace tovi_frontend
+
+#endif

@@ -1,0 +1,692 @@
+// Grammar of the model files and the actions that build the parse result:
+// formula parts, variable maps, defined constants, bound constraints and
+// quantifier domains.
+//
+// The semantic value is a plain union of pointers and 64-bit integers: only a
+// trivially copyable value lets the parser's stacks grow past their first 200
+// entries.
+
+%union {
+  int64_t i_val;
+  char* s_val;
+  tovi_frontend::CorvelRational* r_val;
+  tovi_frontend::Node* node;
+  ProbabilityRecord* prob;
+  int64_t rel;
+}
+
+%code requires {
+#include <cstdint>
+#include "corvel_numbers.h"
+#include "nodes.h"
+// A probability as read: lower numerator, lower denominator, upper numerator,
+// upper denominator.
+struct ProbabilityRecord {
+  int64_t ln, ld, un, ud;
+};
+#define yyparse corvel_bison_parse
+}
+
+%code {
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "aux_constants.h"
+#include "copyvisitor.h"
+#include "corvel_numbers.h"
+#include "corvel_parser.h"
+#include "mpfr_bound_value.h"
+
+using namespace tovi_frontend;
+
+// The stacks start at 200 entries and double up to this depth; a model that
+// needs more ends with "memory exhausted".
+#define YYMAXDEPTH 2000000
+
+// --- the parser's tables, built in this order before the program starts -----
+std::vector<Node*> corvel_parse_tree;
+std::vector<Node*> bounds;
+std::vector<Node*> help_nodes;
+VariableCNodeMap CorvelDefineMap;
+Variable_id_map CorvelBooleVarmap;
+Variable_id_map CorvelFloatVarmap;
+Variable_id_map CorvelIntVarmap;
+parser_quant_domain last_quant_domain;
+std::vector<parser_quant_domain> bounds_var_type_info;
+
+bool direct_mode = false;
+uint64_t help_counter = 0;
+Realconst* last_lower_bound = nullptr;
+Realconst* last_upper_bound = nullptr;
+bool p_keyword_mode = false;
+void (*corvel_exit_hook)(int) = nullptr;
+
+namespace {
+
+// The module's start-up work also fixes the interval constants of pi, which
+// leaves upward rounding in force.
+const double three_pi_lower = threePiRounded(true);
+const double three_pi_upper = threePiRounded(false);
+
+// Releases an identifier text handed over by the scanner.
+void releaseText(char* text) { delete[] text; }
+
+Realconst* copyConstant(const std::string& name) {
+  Term* copy = CorvelDefineMap.getConstantCopy(name);
+  Realconst* constant = dynamic_cast<Realconst*>(copy);
+  assert(constant != nullptr);
+  return constant;
+}
+
+// A name where a number is needed must be a defined constant.
+Realconst* definedConstant(char* name, bool negate) {
+  if (!CorvelDefineMap.isInserted(name)) {
+    releaseText(name);
+    yyerror("Only a number or a defined constant may stand here.");
+  }
+  Realconst* constant = copyConstant(name);
+  releaseText(name);
+  if (!negate) return constant;
+  Realconst* negated = new Realconst(-constant->getNumerator(), constant->getDenominator());
+  Deleter().deleteTree(constant);
+  return negated;
+}
+
+Realconst* newRationalConstant(CorvelRational* value, bool negate) {
+  int64_t num = value->numerator;
+  int64_t den = value->denominator;
+  delete value;
+  return new Realconst(negate ? -num : num, den);
+}
+
+void setPendingLower(Realconst* value) {
+  if (last_lower_bound != nullptr) Deleter().deleteTree(last_lower_bound);
+  last_lower_bound = value;
+}
+
+void setPendingUpper(Realconst* value) {
+  if (last_upper_bound != nullptr) Deleter().deleteTree(last_upper_bound);
+  last_upper_bound = value;
+}
+
+void clearPendingBounds() {
+  setPendingLower(nullptr);
+  setPendingUpper(nullptr);
+}
+
+void declareName(const char* name, Variable_id_map& map) { declareVariableName(name, map); }
+
+void defineConstant(char* name, Realconst* value) {
+  declareName(name, CorvelFloatVarmap);
+  CorvelDefineMap.addConstant(name, value);
+  releaseText(name);
+}
+
+void checkQuiet() {
+  assert(last_lower_bound == nullptr && last_upper_bound == nullptr);
+  assert(last_quant_domain.is_empty());
+}
+
+// The value of a quantifier entry; consumes the pending lower bound.
+int64_t takeQuantifierValue() {
+  if (last_lower_bound == nullptr) yyerror("Values of a quantified variable must be finite.");
+  if (last_lower_bound->getDenominator() != 1) {
+    yyerror("Values of a quantified variable must be integers");
+  }
+  int64_t value = last_lower_bound->getNumerator();
+  if (value < std::numeric_limits<aux::integer>::min() ||
+      value > std::numeric_limits<aux::integer>::max()) {
+    yyerror("Values of a quantified variable must lie within the 32-bit integer range.");
+  }
+  setPendingLower(nullptr);
+  return value;
+}
+
+ProbabilityRecord* takeProbability(bool interval) {
+  Realconst* lower = last_lower_bound;
+  Realconst* upper = interval ? last_upper_bound : last_lower_bound;
+  if (lower == nullptr || upper == nullptr) yyerror("Probabilities must be finite.");
+  ProbabilityRecord* p = new ProbabilityRecord{lower->getNumerator(), lower->getDenominator(),
+                                               upper->getNumerator(), upper->getDenominator()};
+  clearPendingBounds();
+  return p;
+}
+
+void duplicateValue(int64_t value) {
+  std::cout << "Value " << value << " of quantified variable occurs twice "
+            << "at line " << yylineno << "." << std::endl;
+  corvel_exit(1);
+}
+
+void addQuantifierValue(int64_t value) {
+  if (!last_quant_domain.was_initialized()) {
+    assert(!last_quant_domain.is_existential() && !last_quant_domain.is_universal() &&
+           !last_quant_domain.is_random());
+    last_quant_domain.set_initialized();
+  }
+  assert(!last_quant_domain.is_random());
+  quant_value element(static_cast<aux::integer>(value), prob_interval(0.0L, 0.0L));
+  element._address_activity = 0;
+  if (!last_quant_domain.add_value(element)) duplicateValue(value);
+}
+
+void addRandomValue(int64_t value, ProbabilityRecord* p) {
+  if (!last_quant_domain.was_initialized()) {
+    assert(!last_quant_domain.is_existential() && !last_quant_domain.is_universal() &&
+           !last_quant_domain.is_random());
+    last_quant_domain.set_initialized();
+    last_quant_domain.set_random();
+  }
+  assert(last_quant_domain.is_random());
+  if (p->ln < 0 || p->ld < 0 || p->un < 0 || p->ud < 0) {
+    yyerror("Probabilities must be non-negative.");
+  }
+  if (p->ln > p->ld || p->un > p->ud) yyerror("Probabilities must be at most 1.");
+  MpfrBoundValue interval(p->ln, p->ld, p->un, p->ud);
+  long_real lower = interval.getLowerDouble();
+  long_real upper = interval.getUpperDouble();
+  delete p;
+  if (lower > upper) yyerror("Lower probability must not be greater than upper probability.");
+  quant_value element(static_cast<aux::integer>(value), prob_interval(lower, upper));
+  element._address_activity = 0;
+  if (!last_quant_domain.add_value(element)) duplicateValue(value);
+}
+
+void finishQuantifierEntry(char* name) {
+  declareName(name, CorvelIntVarmap);
+  addIntVarBound(name);
+  clearPendingBounds();
+  releaseText(name);
+}
+
+// Appends a finished formula part, conjoined with the linking constraints of
+// the auxiliary variables made while it was read.
+void appendFormulaPart(Node* part) {
+  if (help_nodes.empty()) {
+    corvel_parse_tree.push_back(part);
+    return;
+  }
+  help_nodes.push_back(part);
+  corvel_parse_tree.push_back(new Andexp(&help_nodes));
+  help_nodes.clear();
+}
+
+Node* numericVariable(char* name, bool is_int, bool primed) {
+  Node* node;
+  if (CorvelDefineMap.isInserted(name)) {
+    // A defined constant has one value at every step, primed or not.
+    node = copyConstant(name);
+  } else if (is_int) {
+    node = new Integervar(name, primed);
+  } else {
+    node = new Realvar(name, primed);
+  }
+  releaseText(name);
+  return node;
+}
+
+Node* pseudoBooleanSummand(char* name, bool primed) {
+  if (direct_mode) {
+    Node* node = new Boolvar(name, primed);
+    releaseText(name);
+    return node;
+  }
+  assert(last_quant_domain.is_empty());
+  std::string help = newHelpVariable();
+  CorvelIntVarmap.addVariable(help);
+  CorvelBooleVarmap.incrementMaxVarId();
+  CorvelFloatVarmap.incrementMaxVarId();
+  help_nodes.push_back(new R_Implexp(
+      new Boolvar(name, primed),
+      new EQexp(new Integervar(help, primed), new Integerconst(1))));
+  help_nodes.push_back(new R_Implexp(
+      new Notexp(new Boolvar(name, primed)),
+      new EQexp(new Integervar(help, primed), new Integerconst(0))));
+  assert(bounds.size() == bounds_var_type_info.size());
+  bounds.push_back(new LTEexp(new Integerconst(0), new Integervar(help, primed)));
+  bounds.push_back(new LTEexp(new Integervar(help, primed), new Integerconst(1)));
+  bounds_var_type_info.push_back(last_quant_domain);
+  bounds_var_type_info.push_back(last_quant_domain);
+  releaseText(name);
+  return new Integervar(help, primed);
+}
+
+Node* power(Node* base, Node* exponent) {
+  Integerconst* n = dynamic_cast<Integerconst*>(exponent);
+  if (n == nullptr) {
+    std::cerr << "The input file contained ";
+    Prettyprinter(&std::cout).print(exponent);
+    std::cout.flush();
+    std::cerr << " as an exponent." << std::endl;
+    yyerror("Currently, exponents must be integer constants.");
+  }
+  return new Powerexp(base, n);
+}
+
+}  // namespace
+}
+
+%token <i_val> INTNUM 258
+%token <r_val> RATNUM 259
+%token <s_val> IDENT 260 BOOLVAR 261 FLOATVAR 262 INTVAR 263
+%token MIN 264 MAX 265 LN 266 EXP 267 ABS 268 POW 269 NRT 270 COS 271 SIN 272
+%token INF 273 NINF 274 DEFINE 275 LBRACK 276 RBRACK 277 LPAREN 278 RPAREN 279
+%token LBRACE 280 RBRACE 281 TILDE 282 AND 283 XOR 284 OR 285 NAND 286 NOR 287 NXOR 288
+%token RIMPL 289 LIMPL 290 BIIMPL 291 NOT 292 EXPR 293 DECL 294 TARGET 295 TRANS 296
+%token INT 297 FLOAT 298 INIT 299 BOOLE 300 PRIME 301 FALSE 302 TRUE 303
+%token LT 304 LE 305 EQ 306 NE 307 GE 308 GT 309 PLUS 310 MINUS 311 TIMES 312 DIV 313
+%token DDOT 314 PREFIX 315 DISTR 316 EXISTS 317 FORALL 318 RANDOM 319 PKEY 320
+%token AFORM 321 BFORM 322
+
+%type <s_val> new_name variable_token
+%type <node> formula comparison pb_comparison pb_literal pb_sum constraint_list formula_part
+%type <node> term numeric_variable
+%type <rel> flow_relation
+%type <i_val> quantifier_value
+%type <prob> probability
+
+%left RIMPL LIMPL BIIMPL
+%left OR NOR
+%left XOR NXOR
+%left AND NAND
+%precedence NOT
+%left PLUS MINUS
+%left TIMES DIV
+%left POW
+
+%%
+
+model
+  : DECL declarations EXPR formula_part
+      { appendFormulaPart($4); }
+  | DECL declarations EXPR AFORM formula_part { appendFormulaPart($5); } BFORM formula_part
+      { appendFormulaPart($8); }
+  | DECL declarations PREFIX quantifier_prefix EXPR formula_part
+      { appendFormulaPart($6); }
+  | DECL declarations INIT formula_part { appendFormulaPart($4); }
+    TRANS formula_part { appendFormulaPart($7); } TARGET formula_part
+      { appendFormulaPart($10); }
+  | DECL declarations INIT formula_part { appendFormulaPart($4); }
+    DISTR quantifier_prefix TRANS formula_part { appendFormulaPart($9); } TARGET formula_part
+      { appendFormulaPart($12); }
+  ;
+
+declarations
+  : %empty
+  | define_declaration declarations
+  | int_declaration declarations
+  | boole_declaration declarations
+  | float_declaration declarations
+  ;
+
+define_declaration
+  : DEFINE new_name EQ RATNUM ';'         { defineConstant($2, newRationalConstant($4, false)); }
+  | DEFINE new_name EQ INTNUM ';'         { defineConstant($2, new Realconst($4, 1)); }
+  | DEFINE new_name EQ MINUS RATNUM ';'   { defineConstant($2, newRationalConstant($5, true)); }
+  | DEFINE new_name EQ MINUS INTNUM ';'   { defineConstant($2, new Realconst(-$5, 1)); }
+  | DEFINE new_name EQ variable_token ';'
+      {
+        if (!CorvelDefineMap.isInserted($4)) {
+          std::cout << "Error at line " << yylineno << ": definintion via unknown constant."
+                    << std::endl;
+          corvel_exit(1);
+        }
+        Realconst* value = copyConstant($4);
+        releaseText($4);
+        defineConstant($2, value);
+      }
+  ;
+
+int_declaration
+  : INT int_names ';'                                            { clearPendingBounds(); }
+  | INT LBRACK lower_value ',' upper_value RBRACK int_names ';'  { clearPendingBounds(); }
+  ;
+
+boole_declaration
+  : BOOLE boole_names ';'
+  ;
+
+float_declaration
+  : FLOAT LBRACK lower_value ',' upper_value RBRACK float_names ';' { clearPendingBounds(); }
+  ;
+
+lower_value
+  : RATNUM                 { setPendingLower(newRationalConstant($1, false)); }
+  | INTNUM                 { setPendingLower(new Realconst($1, 1)); }
+  | MINUS RATNUM           { setPendingLower(newRationalConstant($2, true)); }
+  | MINUS INTNUM           { setPendingLower(new Realconst(-$2, 1)); }
+  | NINF                   { setPendingLower(nullptr); }
+  | variable_token         { setPendingLower(definedConstant($1, false)); }
+  | MINUS variable_token   { setPendingLower(definedConstant($2, true)); }
+  ;
+
+upper_value
+  : RATNUM                 { setPendingUpper(newRationalConstant($1, false)); }
+  | INTNUM                 { setPendingUpper(new Realconst($1, 1)); }
+  | INF                    { setPendingUpper(nullptr); }
+  | MINUS RATNUM           { setPendingUpper(newRationalConstant($2, true)); }
+  | MINUS INTNUM           { setPendingUpper(new Realconst(-$2, 1)); }
+  | variable_token         { setPendingUpper(definedConstant($1, false)); }
+  | MINUS variable_token   { setPendingUpper(definedConstant($2, true)); }
+  ;
+
+variable_token
+  : BOOLVAR   { $$ = $1; }
+  | INTVAR    { $$ = $1; }
+  | FLOATVAR  { $$ = $1; }
+  ;
+
+new_name
+  : IDENT     { $$ = $1; }
+  ;
+
+float_names
+  : new_name
+      { declareName($1, CorvelFloatVarmap); addRealVarBound($1); releaseText($1); }
+  | new_name
+      { declareName($1, CorvelFloatVarmap); addRealVarBound($1); releaseText($1); }
+    ',' float_names
+  ;
+
+int_names
+  : new_name
+      { declareName($1, CorvelIntVarmap); addIntVarBound($1); releaseText($1); }
+  | new_name
+      { declareName($1, CorvelIntVarmap); addIntVarBound($1); releaseText($1); }
+    ',' int_names
+  ;
+
+boole_names
+  : new_name
+      { declareName($1, CorvelBooleVarmap); releaseText($1); }
+  | new_name
+      { declareName($1, CorvelBooleVarmap); releaseText($1); }
+    ',' boole_names
+  ;
+
+quantifier_prefix
+  : quantifier_entry ':'
+  | quantifier_entry ':' quantifier_prefix
+  ;
+
+quantifier_entry
+  : EXISTS new_name { checkQuiet(); } existential_values
+      { finishQuantifierEntry($2); }
+  | FORALL new_name { checkQuiet(); } universal_values
+      { finishQuantifierEntry($2); }
+  | RANDOM new_name { checkQuiet(); p_keyword_mode = true; } distribution
+      { p_keyword_mode = false; finishQuantifierEntry($2); }
+  ;
+
+existential_values
+  : LBRACE value_list RBRACE
+      { assert(last_quant_domain.was_initialized()); last_quant_domain.set_existential(); }
+  ;
+
+universal_values
+  : LBRACE value_list RBRACE
+      { assert(last_quant_domain.was_initialized()); last_quant_domain.set_universal(); }
+  ;
+
+value_list
+  : quantifier_value                  { addQuantifierValue($1); }
+  | quantifier_value ',' value_list   { addQuantifierValue($1); }
+  ;
+
+quantifier_value
+  : lower_value   { $$ = takeQuantifierValue(); }
+  ;
+
+distribution
+  : PKEY EQ LBRACK probability_list RBRACK
+  ;
+
+probability_list
+  : quantifier_value RIMPL probability                       { addRandomValue($1, $3); }
+  | quantifier_value RIMPL probability ',' probability_list  { addRandomValue($1, $3); }
+  ;
+
+probability
+  : lower_value                                  { $$ = takeProbability(false); }
+  | LBRACK lower_value ',' upper_value RBRACK    { $$ = takeProbability(true); }
+  ;
+
+formula_part
+  : constraint_list   { $$ = $1; }
+  ;
+
+constraint_list
+  : formula ';'                   { $$ = $1; }
+  | formula ';' constraint_list   { $$ = new Andexp($1, $3); }
+  ;
+
+formula
+  : LPAREN formula RPAREN      { $$ = $2; }
+  | LBRACK formula RBRACK      { $$ = $2; }
+  | TRUE                       { $$ = new Boolconst(true); }
+  | FALSE                      { $$ = new Boolconst(false); }
+  | BOOLVAR                    { $$ = new Boolvar($1, false); releaseText($1); }
+  | BOOLVAR PRIME              { $$ = new Boolvar($1, true); releaseText($1); }
+  | formula AND formula        { $$ = new Andexp($1, $3); }
+  | formula OR formula         { $$ = new Orexp($1, $3); }
+  | formula XOR formula        { $$ = new Xorexp($1, $3); }
+  | formula BIIMPL formula     { $$ = new Bi_Implexp($1, $3); }
+  | formula RIMPL formula      { $$ = new R_Implexp($1, $3); }
+  | formula LIMPL formula      { $$ = new L_Implexp($1, $3); }
+  | formula NAND formula       { $$ = new Notexp(new Andexp($1, $3)); }
+  | formula NOR formula        { $$ = new Notexp(new Orexp($1, $3)); }
+  | formula NXOR formula       { $$ = new Notexp(new Xorexp($1, $3)); }
+  | NOT formula                { $$ = new Notexp($2); }
+  | comparison                 { $$ = $1; }
+  | pb_comparison              { $$ = $1; }
+  | LPAREN DDOT numeric_variable DIV DDOT numeric_variable EQ term RPAREN
+      {
+        (void)$3; (void)$6; (void)$8;
+        yyerror("This version of tOVI was compiled without ODE support. You specified an ODE.");
+      }
+  | numeric_variable LPAREN numeric_variable RPAREN flow_relation term
+      {
+        (void)$1; (void)$3; (void)$5; (void)$6;
+        yyerror("This version of tOVI was compiled without ODE support. You specified a flow invariant.");
+      }
+  ;
+
+flow_relation
+  : LT   { $$ = TOVI_LES; }
+  | LE   { $$ = TOVI_LEQ; }
+  | GT   { $$ = TOVI_GRE; }
+  | GE   { $$ = TOVI_GEQ; }
+  ;
+
+comparison
+  : term LT term   { $$ = new LTexp($1, $3); }
+  | term LE term   { $$ = new LTEexp($1, $3); }
+  | term GT term   { $$ = new GTexp($1, $3); }
+  | term GE term   { $$ = new GTEexp($1, $3); }
+  | term EQ term   { $$ = new EQexp($1, $3); }
+  | term NE term   { $$ = new NEQexp($1, $3); }
+  ;
+
+pb_comparison
+  : pb_sum LE INTNUM   { $$ = new LTEexp($1, new Integerconst($3)); }
+  | pb_sum GE INTNUM   { $$ = new GTEexp($1, new Integerconst($3)); }
+  | pb_sum EQ INTNUM   { $$ = new EQexp($1, new Integerconst($3)); }
+  | pb_sum GT INTNUM   { $$ = new GTexp($1, new Integerconst($3)); }
+  | pb_sum LT INTNUM   { $$ = new LTexp($1, new Integerconst($3)); }
+  | pb_sum NE INTNUM   { $$ = new NEQexp($1, new Integerconst($3)); }
+  ;
+
+pb_literal
+  : BOOLVAR         { $$ = pseudoBooleanSummand($1, false); }
+  | BOOLVAR PRIME   { $$ = pseudoBooleanSummand($1, true); }
+  ;
+
+pb_sum
+  : pb_literal               { $$ = $1; }
+  | pb_literal PLUS pb_sum   { $$ = new Addexp($1, $3); }
+  ;
+
+term
+  : LPAREN term RPAREN         { $$ = $2; }
+  | LBRACK term RBRACK         { $$ = $2; }
+  | INTNUM                     { $$ = new Integerconst($1); }
+  | RATNUM                     { $$ = newRationalConstant($1, false); }
+  | term PLUS term             { $$ = new Addexp($1, $3); }
+  | term TIMES term            { $$ = new Multexp($1, $3); }
+  | term DIV term              { $$ = new Divexp($1, $3); }
+  | term MINUS term            { $$ = new Subexp($1, $3); }
+  | MINUS term                 { $$ = new Minusexp($2); }
+  | numeric_variable           { $$ = $1; }
+  | term POW term              { $$ = power($1, $3); }
+  | SIN LPAREN term RPAREN     { $$ = new Sinusexp($3); }
+  | COS LPAREN term RPAREN     { $$ = new Cosinusexp($3); }
+  | LN LPAREN term RPAREN      { $$ = new Lnexp($3); }
+  | EXP LPAREN term RPAREN     { $$ = new Expexp($3); }
+  | ABS LPAREN term RPAREN     { $$ = new Absexp($3); }
+  | NRT LPAREN term ',' INTNUM RPAREN
+      {
+        if ($5 == 0) yyerror("The index of a root must not be 0.");
+        $$ = new Nrtexp($3, new Integerconst($5));
+      }
+  | MIN LPAREN term ',' term RPAREN   { $$ = new Minexp($3, $5); }
+  | MAX LPAREN term ',' term RPAREN   { $$ = new Maxexp($3, $5); }
+  ;
+
+numeric_variable
+  : INTVAR           { $$ = numericVariable($1, true, false); }
+  | FLOATVAR         { $$ = numericVariable($1, false, false); }
+  | INTVAR PRIME     { $$ = numericVariable($1, true, true); }
+  | FLOATVAR PRIME   { $$ = numericVariable($1, false, true); }
+  ;
+
+%%
+
+void corvel_exit(int status) {
+  if (corvel_exit_hook != nullptr) corvel_exit_hook(status);
+  std::exit(status);
+}
+
+void yyerror(const char* message) {
+  extern char* yytext;
+  std::cout << message << std::endl;
+  std::cout << "at line " << yylineno << " " << (yytext != nullptr ? yytext : "") << " is unknown"
+            << std::endl;
+  corvel_exit(1);
+}
+
+void declareVariableName(const char* name, Variable_id_map& map) {
+  if (CorvelBooleVarmap.isInserted(name) || CorvelIntVarmap.isInserted(name) ||
+      CorvelFloatVarmap.isInserted(name)) {
+    std::cout << "Declaration missmatch at line " << yylineno << " variable \"" << name
+              << "\" has already been defined!" << std::endl;
+    corvel_exit(1);
+  }
+  map.addVariable(name);
+  if (&map != &CorvelBooleVarmap) CorvelBooleVarmap.incrementMaxVarId();
+  if (&map != &CorvelIntVarmap) CorvelIntVarmap.incrementMaxVarId();
+  if (&map != &CorvelFloatVarmap) CorvelFloatVarmap.incrementMaxVarId();
+}
+
+std::string newHelpVariable() {
+  std::string name = "__help_" + std::to_string(help_counter);
+  while (CorvelBooleVarmap.isInserted(name) || CorvelIntVarmap.isInserted(name) ||
+         CorvelFloatVarmap.isInserted(name)) {
+    ++help_counter;
+    name = "__help_" + std::to_string(help_counter);
+  }
+  return name;
+}
+
+namespace {
+
+// An integer side of a declared range: a `Integerconst` when the value is a
+// 32-bit integer.  A fraction is rounded inward (lower side up, upper side
+// down) after the warning.
+Integerconst* integerSide(const Realconst* side, bool upper) {
+  int64_t num = side->getNumerator();
+  int64_t den = side->getDenominator();
+  int64_t value = num / den;
+  if (num % den != 0) {
+    std::cout << "It is not supported to bound an integer variable\n"
+              << "through a float value!!\n";
+    // Truncation went toward zero; move inward where that was outward.
+    if (!upper && num > 0) ++value;
+    if (upper && num < 0) --value;
+  }
+  if (value < std::numeric_limits<aux::integer>::min() ||
+      value > std::numeric_limits<aux::integer>::max()) {
+    yyerror("The range of an integer variable must lie within the 32-bit integer range.");
+  }
+  return new Integerconst(value);
+}
+
+}  // namespace
+
+void addRealVarBound(const char* name) {
+  assert(bounds.size() == bounds_var_type_info.size());
+  assert(last_quant_domain.is_empty());
+  bounds_var_type_info.push_back(last_quant_domain);
+  bounds_var_type_info.push_back(last_quant_domain);
+  Copyvisitor copier;
+  Node* lower = last_lower_bound != nullptr ? copier.copy(last_lower_bound)
+                                            : newInfiniteBound(false);
+  Node* upper = last_upper_bound != nullptr ? copier.copy(last_upper_bound)
+                                            : newInfiniteBound(true);
+  bounds.push_back(new LTEexp(lower, new Realvar(name, false)));
+  bounds.push_back(new LTEexp(new Realvar(name, false), upper));
+}
+
+void addIntVarBound(const char* name) {
+  assert(bounds.size() == bounds_var_type_info.size());
+  if (last_quant_domain.was_initialized()) {
+    assert(last_quant_domain.is_existential() || last_quant_domain.is_universal() ||
+           last_quant_domain.is_random());
+    assert(last_lower_bound == nullptr && last_upper_bound == nullptr);
+    const std::vector<quant_value>& values = last_quant_domain.get_values();
+    assert(!values.empty());
+    aux::integer least = values.front()._val;
+    aux::integer greatest = values.front()._val;
+    for (const quant_value& v : values) {
+      if (v._val < least) least = v._val;
+      if (v._val > greatest) greatest = v._val;
+    }
+    last_lower_bound = new Realconst(least, 1);
+    last_upper_bound = new Realconst(greatest, 1);
+    bounds_var_type_info.push_back(last_quant_domain);
+    bounds_var_type_info.push_back(last_quant_domain);
+    last_quant_domain.clear();
+  } else {
+    assert(last_quant_domain.is_empty());
+    bounds_var_type_info.push_back(last_quant_domain);
+    bounds_var_type_info.push_back(last_quant_domain);
+  }
+  Node* lower = last_lower_bound != nullptr ? static_cast<Node*>(integerSide(last_lower_bound, false))
+                                            : newInfiniteBound(false);
+  Node* upper = last_upper_bound != nullptr ? static_cast<Node*>(integerSide(last_upper_bound, true))
+                                            : newInfiniteBound(true);
+  bounds.push_back(new LTEexp(lower, new Integervar(name, false)));
+  bounds.push_back(new LTEexp(new Integervar(name, false), upper));
+}
+
+namespace tovi_frontend {
+
+Realconst* newInfiniteBound(bool upper) {
+  Realconst* c = new Realconst();
+  int64_t sign = upper ? 1 : -1;
+  c->setNumerator(sign);
+  c->setDenominator(0);
+  c->setBV(new MpfrBoundValue(sign, 0, sign, 0));
+  return c;
+}
+
+bool isInfiniteBound(const Node* node) {
+  const Realconst* c = dynamic_cast<const Realconst*>(node);
+  return c != nullptr && c->getDenominator() == 0 && c->getNumerator() != 0;
+}
+
+}  // namespace tovi_frontend
