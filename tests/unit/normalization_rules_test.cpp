@@ -420,7 +420,7 @@ TEST(RuleDeathTest, OverflowEndsTheRun) {
           Normalization norm(&sharer);
           norm.normalize(make());
         },
-        "");
+        "fits in 64 bits");
   }
 }
 
