@@ -2,6 +2,8 @@
 // rules, all running in the same frame (ruleVisit).
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <type_traits>
 
@@ -13,9 +15,110 @@ namespace tovi_frontend {
 namespace {
 
 typedef aux::Rational Q;
+typedef __int128 i128;
 
 const Q kZero(0, 1);
 const Q kOne(1, 1);
+
+// --- exact constant arithmetic -------------------------------------------
+//
+// Every fold is computed exactly on 128 bits and reduced; a result that does
+// not fit the symmetric 64-bit range comes from the model's constants, so
+// the run ends with a message and status 1 instead of wrapping or failing
+// an internal check.
+
+void writeValue(std::ostream& os, const Q& v) {
+  if (v.getNumerator() < 0) os << "(";
+  os << v.getNumerator();
+  if (v.getDenominator() != 1) os << "/" << v.getDenominator();
+  if (v.getNumerator() < 0) os << ")";
+}
+
+[[noreturn]] void constantOverflow(const Q& a, const char* op, const Q& b) {
+  std::cout << "The exact value of ";
+  writeValue(std::cout, a);
+  std::cout << op;
+  writeValue(std::cout, b);
+  std::cout << " in the formula does not fit in 64-bit integers." << std::endl;
+  std::exit(1);
+}
+
+i128 gcd128(i128 a, i128 b) {
+  if (a < 0) a = -a;
+  if (b < 0) b = -b;
+  while (b != 0) {
+    i128 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a == 0 ? 1 : a;
+}
+
+// The reduced n/d (d != 0), or false when it does not fit.
+bool reduce(i128 n, i128 d, Q* out) {
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const i128 g = gcd128(n, d);
+  n /= g;
+  d /= g;
+  const i128 max = std::numeric_limits<int64_t>::max();
+  if (n > max || n < -max || d > max) return false;
+  *out = Q(static_cast<int64_t>(n), static_cast<int64_t>(d));
+  return true;
+}
+
+// Products of two 64-bit values fit in 128 bits; so do the sums of two
+// such products.
+Q exactAdd(const Q& a, const Q& b) {
+  Q r = kZero;
+  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getDenominator() +
+                  static_cast<i128>(b.getNumerator()) * a.getDenominator(),
+              static_cast<i128>(a.getDenominator()) * b.getDenominator(), &r))
+    constantOverflow(a, " + ", b);
+  return r;
+}
+
+Q exactMul(const Q& a, const Q& b) {
+  Q r = kZero;
+  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getNumerator(),
+              static_cast<i128>(a.getDenominator()) * b.getDenominator(), &r))
+    constantOverflow(a, " * ", b);
+  return r;
+}
+
+Q exactDiv(const Q& a, const Q& b) {
+  assert(b.getNumerator() != 0);
+  Q r = kZero;
+  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getDenominator(),
+              static_cast<i128>(a.getDenominator()) * b.getNumerator(), &r))
+    constantOverflow(a, " / ", b);
+  return r;
+}
+
+// base^k for an integer k >= 0, by repeated squaring.
+Q exactPow(const Q& base, int64_t k) {
+  assert(k >= 0 && "an exponent is not negative");
+  Q result = kOne;
+  Q square = base;
+  const Q exponent(k, 1);
+  while (k > 0) {
+    if (k & 1) {
+      if (!reduce(static_cast<i128>(result.getNumerator()) * square.getNumerator(),
+                  static_cast<i128>(result.getDenominator()) * square.getDenominator(), &result))
+        constantOverflow(base, "^", exponent);
+    }
+    k >>= 1;
+    if (k > 0 && !reduce(static_cast<i128>(square.getNumerator()) * square.getNumerator(),
+                         static_cast<i128>(square.getDenominator()) * square.getDenominator(),
+                         &square))
+      constantOverflow(base, "^", exponent);
+  }
+  return result;
+}
+
+Q negated(const Q& v) { return exactMul(exactMul(kOne, Q(-1, 1)), v); }
 
 // Relations: the node class built, its mirror (the relation that holds when
 // the two sides are exchanged), the test of pass 8 on two constants, whether
@@ -83,7 +186,7 @@ struct ChainTraits;
 template <>
 struct ChainTraits<Addexp> {
   static Q neutral() { return kZero; }
-  static Q combine(const Q& a, const Q& b) { return a + b; }
+  static Q combine(const Q& a, const Q& b) { return exactAdd(a, b); }
   static const int kSingleLine = 808;
   static constexpr const char* kSingleText = "[size(empty_168[]) = 0/1]";
   static const int kOrderLine = 1082;
@@ -93,7 +196,7 @@ struct ChainTraits<Addexp> {
 template <>
 struct ChainTraits<Multexp> {
   static Q neutral() { return kOne; }
-  static Q combine(const Q& a, const Q& b) { return a * b; }
+  static Q combine(const Q& a, const Q& b) { return exactMul(a, b); }
   static const int kSingleLine = 836;
   static constexpr const char* kSingleText = "[size(empty_174[]) = 0/1]";
   static const int kOrderLine = 1096;
@@ -200,7 +303,7 @@ Node* Normalization::relationRule(X* node) {
       if (k == factors.size()) return make2<X>(a, b);
       const Q factor = norm::constValue(factors[k]);
       if (factor == kZero) return make2<X>(a, b);
-      Node* q = constNode(norm::constValue(b) / factor);
+      Node* q = constNode(exactDiv(norm::constValue(b), factor));
       std::vector<Node*> others;
       for (size_t i = 0; i < factors.size(); ++i)
         if (i != k) others.push_back(factors[i]);
@@ -463,10 +566,7 @@ Node* Normalization::powerRule(Powerexp* node) {
   if (k == kOne) return base;
   if (norm::isConstNode(base)) {
     assert(k.getDenominator() == 1 && "an exponent is an integer");
-    const Q v = norm::constValue(base);
-    const int64_t den = aux::pow(v.getDenominator(), k.getNumerator());
-    const int64_t num = aux::pow(v.getNumerator(), k.getNumerator());
-    return constNode(Q(num, den));
+    return constNode(exactPow(norm::constValue(base), k.getNumerator()));
   }
   auto* e = dynamic_cast<Integerconst*>(exponent);
   assert(e != nullptr && "a power keeps an Integerconst exponent");
@@ -484,7 +584,7 @@ Node* Normalization::absRule(Absexp* node) {
   if (!norm::isConstNode(x)) return nullptr;
   const Q v = norm::constValue(x);
   if (v >= kZero) return x;
-  return constNode((kOne * Q(-1, 1)) * v);
+  return constNode(negated(v));
 }
 
 Node* Normalization::visit(Absexp* node) {
@@ -658,7 +758,7 @@ Node* Normalization::minusRule(Minusexp* node) {
     return x->getChild(0);
   }
   // pass 3
-  if (norm::isConstNode(x)) return constNode((kOne * Q(-1, 1)) * norm::constValue(x));
+  if (norm::isConstNode(x)) return constNode(negated(norm::constValue(x)));
   if (dynamic_cast<Multexp*>(x) != nullptr) {
     adopt(x, constNode(Q(-1, 1)));
     enter(x, true);

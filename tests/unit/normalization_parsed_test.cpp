@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "corvel_parser.h"
+#include "corvel_test_support.h"
 #include "norm_test_util.h"
 #include "normalization.h"
 #include "sharing.h"
@@ -69,11 +70,16 @@ TEST(NormalizationParsed, TransitionSystemSharesOneTable) {
       out);
 }
 
-// A formula whose constant folding overflows 64 bits ends the run instead of
-// wrapping around.
+// A formula whose constant folding overflows 64 bits ends the run with a
+// message and status 1 instead of wrapping.
 TEST(NormalizationParsed, OverflowInAModelEndsTheRun) {
-  EXPECT_DEATH(normalizeModel("DECL float [-1, 1] x; EXPR (-5000000000) * 5000000000 * x < 1;"),
-               "fits in 64 bits");
-  EXPECT_DEATH(normalizeModel("DECL float [-1, 1] x; EXPR x < (-3)^41;"),
-               "fits in 64 bits");
+  const char* models[] = {
+      "DECL float [-1, 1] x; EXPR (-5000000000) * 5000000000 * x < 1;",
+      "DECL float [-1, 1] x; EXPR x < (-3)^41;",
+  };
+  for (const char* model : models) {
+    corvel_test::RunResult r = corvel_test::runInChild([&] { normalizeModel(model); });
+    EXPECT_EQ(1, r.status) << model;
+    EXPECT_NE(std::string::npos, r.out.find("does not fit in 64-bit integers.")) << r.out;
+  }
 }

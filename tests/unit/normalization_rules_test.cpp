@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvel_test_support.h"
 #include "norm_test_util.h"
 #include "normalization.h"
 #include "sharing.h"
@@ -404,23 +405,47 @@ TEST(RuleDeathTest, InvariantMessages) {
   }
 }
 
-// Constant folds never wrap: an overflow on either sign ends the run.
-TEST(RuleDeathTest, OverflowEndsTheRun) {
-  const std::vector<std::function<Node*()>> cases = {
-      [] { return lt(mul({ic(-5000000000), ic(5000000000), x()}), ic(1)); },
-      [] { return lt(pw(ic(-3), 41), ic(1)); },
-      [] { return lt(add({ic(9223372036854775807), ic(1), x()}), ic(1)); },
-      [] { return lt(add({ic(-9223372036854775807), ic(-2)}), x()); },
-      [] { return lt(neg(ic(-9223372036854775807 - 1)), x()); },
+// Constant folds never wrap: a result outside the 64-bit range, on either
+// sign, ends the run with a message and status 1.
+TEST(RuleOverflow, EndsTheRunWithAMessage) {
+  struct Case {
+    std::function<Node*()> make;
+    const char* message;
   };
-  for (const auto& make : cases) {
-    EXPECT_DEATH(
-        {
-          Sharing sharer(0);
-          Normalization norm(&sharer);
-          norm.normalize(make());
-        },
-        "fits in 64 bits");
+  const std::vector<Case> cases = {
+      {[] { return lt(mul({ic(-5000000000), ic(5000000000), x()}), ic(1)); },
+       "The exact value of (-5000000000) * 5000000000 in the formula does not fit in 64-bit "
+       "integers.\n"},
+      {[] { return lt(pw(ic(-3), 41), ic(1)); },
+       "The exact value of (-3)^41 in the formula does not fit in 64-bit integers.\n"},
+      {[] { return lt(pw(rc(1, 3), 40), ic(1)); },
+       "The exact value of 1/3^40 in the formula does not fit in 64-bit integers.\n"},
+      {[] { return lt(add({ic(9223372036854775807), ic(1), x()}), ic(1)); },
+       "The exact value of 9223372036854775807 + 1 in the formula does not fit in 64-bit "
+       "integers.\n"},
+      {[] { return lt(add({ic(-9223372036854775807), ic(-2)}), x()); },
+       "The exact value of (-9223372036854775807) + (-2) in the formula does not fit in 64-bit "
+       "integers.\n"},
+      {[] { return lt(mul({x(), ic(3)}), ic(-9223372036854775807)); }, nullptr},
+      {[] { return lt(mul({x(), rc(1, 3037000500)}), ic(3037000500)); },
+       "The exact value of 3037000500 / 1/3037000500 in the formula does not fit in 64-bit "
+       "integers.\n"},
+      {[] { return lt(mul({x(), rc(1, 3037000499)}), ic(3037000499)); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    corvel_test::RunResult r = corvel_test::runInChild([&] {
+      Sharing sharer(0);
+      Normalization norm(&sharer);
+      Node* root = norm.normalize(c.make());
+      std::cout << str(root) << std::endl;
+      freeTree(root);
+    });
+    if (c.message == nullptr) {
+      EXPECT_EQ(0, r.status) << r.out;  // exact and in range: no overflow
+      continue;
+    }
+    EXPECT_EQ(1, r.status) << c.message;
+    EXPECT_EQ(c.message, r.out);
   }
 }
 
