@@ -458,3 +458,47 @@ TEST(RuleDeathTest, AbstractVisitsAreRefused) {
       },
       "");
 }
+
+// Which node objects survive a rewrite.
+TEST(EngineProtocol, ReusedAndCopiedNodes) {
+  Sharing sharer(0);
+  Normalization norm(&sharer);
+
+  Node* x_node = x();
+  Node* root = no(no(x_node));
+  Node* result = norm.runPasses(root, 11, 11);
+  EXPECT_EQ(x_node, result) << "a double negation returns the operand itself";
+  EXPECT_GT(result->getSharingId(), 0);
+  freeTree(result);
+
+  Node* comparison = lt(x(), ic(1));
+  result = norm.runPasses(comparison, 0, 0);
+  EXPECT_NE(comparison, result) << "a rule pass always builds a new node";
+  freeTree(result);
+
+  // A subtree attached to two new nodes stays under the one that adopted it
+  // last; the other gets a copy.
+  Node* left = add({x(), y()});
+  Node* right = ic(3);
+  result = norm.runPasses(ne(left, right), 9, 9);
+  ASSERT_EQ("(or (< (+ x y) 3) (> (+ x y) 3))", str(result));
+  EXPECT_EQ(left, result->getChild(1)->getChild(0));
+  EXPECT_EQ(right, result->getChild(1)->getChild(1));
+  EXPECT_NE(left, result->getChild(0)->getChild(0));
+  EXPECT_EQ("", treeProblems(result));
+  freeTree(result);
+
+  Node* var = x();
+  result = norm.runPasses(eq(var, ic(2)), 10, 10);
+  ASSERT_EQ("(and (>= x 2) (<= x 2))", str(result));
+  EXPECT_EQ(var, result->getChild(1)->getChild(0));
+  EXPECT_NE(var, result->getChild(0)->getChild(0));
+  freeTree(result);
+
+  // The same subtree as two operands of a distributed product.
+  Node* shared = sub(x(), y());
+  result = norm.runPasses(mul({add({x(), y()}), shared}), 2, 2);
+  EXPECT_EQ("(+ (* x (- x y)) (* y (- x y)))", str(result));
+  EXPECT_EQ("", treeProblems(result));
+  freeTree(result);
+}
