@@ -85,9 +85,9 @@ void Normalization::cleanup(Node* node) {
 void Normalization::enter(Node* n, bool freeAlone) {
   TouchedMap& m = map();
   if (freeAlone)
-    m[n] = true;
-  else
-    m.emplace(n, false);
+    m.alone.push_back(n);
+  else if (!n->isDirty())
+    m.whole.push_back(n);
   n->setDirty(true);
 }
 
@@ -132,14 +132,22 @@ Node* Normalization::nestedPass(Node* node, int32_t pass) {
 
 void Normalization::sweep() {
   // Decide everything before freeing anything: a node still dirty after the
-  // cleanup is unreachable from the result.
+  // cleanup is unreachable from the result.  Clearing the flag of a node
+  // taken for freeing makes every node count once.
   std::vector<Node*> alone;
   std::vector<Node*> whole;
-  for (const auto& entry : map_) {
-    if (!entry.first->isDirty()) continue;
-    (entry.second ? alone : whole).push_back(entry.first);
+  for (Node* n : map_.alone) {
+    if (!n->isDirty()) continue;
+    n->setDirty(false);
+    alone.push_back(n);
   }
-  map_.clear();
+  for (Node* n : map_.whole) {
+    if (!n->isDirty()) continue;
+    n->setDirty(false);
+    whole.push_back(n);
+  }
+  map_.alone.clear();
+  map_.whole.clear();
   for (Node* n : alone) delete n;
   for (Node* n : whole) n->accept(&anydel_);
 }

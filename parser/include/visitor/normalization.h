@@ -13,7 +13,6 @@
 #define OSPREL_NORMALIZATION_H
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "anycopy.h"
@@ -31,8 +30,16 @@ namespace tovi_frontend {
 class Normalization : public Visitor {
  public:
   // Nodes a rule visit touched, with how each is freed if it ends up
-  // unreachable: true frees the node object alone, false its whole subtree.
-  typedef std::map<Node*, bool> TouchedMap;
+  // unreachable: a node ever entered "alone" frees the node object alone,
+  // one entered only without that mark frees its whole subtree.  While a
+  // rewrite runs, a node is dirty exactly when it is in the map (every node
+  // outside a running rule visit is clean), so the dirty flag answers "is it
+  // in the map yet" and entering costs no look-up.
+  struct TouchedMap {
+    std::vector<Node*> alone;
+    std::vector<Node*> whole;
+    bool empty() const { return alone.empty() && whole.empty(); }
+  };
 
   static const int32_t kLastPass = 13;
 
