@@ -29,11 +29,9 @@ namespace norm {
 // The node's own child vector, for in-place reading and editing.
 inline std::vector<Node*>& kids(Node* n) { return *n->getChildrenList(); }
 
-// A Boolconst, an Integerconst or a Realconst.
+// A Boolconst, an Integerconst or a Realconst (the classes below Constant).
 inline bool isConstNode(const Node* n) {
-  return n != nullptr &&
-         (dynamic_cast<const Boolconst*>(n) || dynamic_cast<const Integerconst*>(n) ||
-          dynamic_cast<const Realconst*>(n));
+  return n != nullptr && dynamic_cast<const Constant*>(n) != nullptr;
 }
 
 // The exact value of a constant node: true counts 1, false 0, a Realconst
