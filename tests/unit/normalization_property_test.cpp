@@ -307,3 +307,30 @@ TEST(NormalizationProperty, NormalizeIsIdempotentOnItsResult) {
     freeTree(root);
   }
 }
+
+// Arithmetic-heavy formulas: deeper sums and products over few variables,
+// so that distribution, like terms and common factors occur often.
+TEST(NormalizationProperty, ArithmeticHeavyComparisons) {
+  Generator gen(99);
+  Sharing sharer(0);
+  Normalization norm(&sharer);
+  for (int f = 0; f < 1500; ++f) {
+    Node* root = gen.comparison(3);
+    const std::string original = str(root);
+    std::vector<Evaluator> points;
+    std::vector<bool> expected;
+    for (int p = 0; p < 4; ++p) {
+      points.push_back(gen.point());
+      expected.push_back(points.back().formula(root));
+    }
+    root = norm.normalize(root);
+    ASSERT_EQ("", treeProblems(root)) << original;
+    for (size_t p = 0; p < points.size(); ++p) {
+      Evaluator e = points[p];
+      const bool value = e.formula(root);
+      if (e.overflow || points[p].overflow) continue;
+      ASSERT_EQ(expected[p], value) << original << " became " << str(root);
+    }
+    freeTree(root);
+  }
+}
