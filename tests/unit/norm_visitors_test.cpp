@@ -145,3 +145,22 @@ TEST(PrintSharedTree, GoldenDumpOfNormalizedFixture) {
   golden << in.rdbuf();
   EXPECT_EQ(golden.str(), os.str() + "\n");
 }
+
+TEST(PrintSharedTree, PolynomialsAndFlowInvariants) {
+  std::ostringstream os;
+  PrintSharedTree dump(&os);
+  auto* vars = new std::vector<Realvar*>{new Realvar("x", false), new Realvar("y", true)};
+  auto* coeffs = new std::vector<Realconst*>{new Realconst(1, 2), new Realconst(3, 1)};
+  Node* p = new Polynomexp(vars, coeffs, new Realconst(0, 1));
+  p->accept(&dump);
+  EXPECT_EQ("    0:    Polynomexp()[( 1/2*x + 3/1*y' + 0/1 )]", os.str());
+  freeTree(p);
+
+  std::ostringstream fs;
+  PrintSharedTree flow(&fs);
+  Node* f = new Flowinvarexp(rv("x"), TOVI_LEQ, ic(1));
+  f->accept(&flow);
+  EXPECT_EQ("    0:    Flowinvarexp<=(\n    0:     Realvar[x], \n    0:     Integerconst[1 ])",
+            fs.str());
+  freeTree(f);
+}
