@@ -28,6 +28,8 @@ class MpfrBoundValue {
   explicit MpfrBoundValue(const MpfrBoundValue* other);
   // Exact copy of two MPFR numbers of at most 128 bits; flags false.
   MpfrBoundValue(const mpfr_t lower, const mpfr_t upper);
+  // The same with the given strict flags.
+  MpfrBoundValue(const mpfr_t lower, const mpfr_t upper, bool lb_strict, bool ub_strict);
   // Rationals rounded outward; an end is strict when its conversion was
   // inexact.
   MpfrBoundValue(const mpq_t lower, const mpq_t upper);

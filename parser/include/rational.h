@@ -37,6 +37,8 @@ int64_t pow(int64_t base, int64_t exponent);
 
 class Rational {
  public:
+  // Zero, 0/1.
+  Rational() : numerator(0), denominator(1) {}
   // Stores both unchanged; the pair must already be reduced with a positive
   // denominator.
   Rational(int64_t numerator, int64_t denominator);

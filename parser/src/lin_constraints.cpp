@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "nodes.h"
+#include "rational.h"
 
 namespace tovi_frontend {
 
@@ -72,6 +73,7 @@ void LPConstraint::freeBounds() {
 void LPConstraint::setRelation(int32_t rel) {
   relation_ = rel;
   rel_valid_ = true;
+  aux::check_overflow_mul(rhs_.first, -1);
   rhs_.first = -rhs_.first;
 }
 

@@ -92,6 +92,12 @@ MpfrBoundValue::MpfrBoundValue(const mpfr_t lower, const mpfr_t upper)
   set_exact(upper_, upper);
 }
 
+MpfrBoundValue::MpfrBoundValue(const mpfr_t lower, const mpfr_t upper, bool lb_strict, bool ub_strict)
+    : MpfrBoundValue(lower, upper) {
+  lb_strict_ = lb_strict;
+  ub_strict_ = ub_strict;
+}
+
 MpfrBoundValue::MpfrBoundValue(const mpq_t lower, const mpq_t upper) {
   mpfr_init2(lower_, kPrec);
   mpfr_init2(upper_, kPrec);
