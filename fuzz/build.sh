@@ -2,10 +2,13 @@
 # Builds the fuzz target with clang, libFuzzer, ASan and UBSan (Debian
 # packages clang and libclang-rt-14-dev).  Not part of `make test`.
 #   bash fuzz/build.sh [OUTDIR]      (default build-fuzz)
-#   build-fuzz/corvel_parser_fuzz -max_total_time=300 -detect_leaks=0 \
+#   ASAN_OPTIONS=detect_leaks=0 build-fuzz/corvel_parser_fuzz -fork=2 \
+#       -max_total_time=600 -detect_leaks=0 -artifact_prefix=build-fuzz/ \
 #       build-fuzz/corpus fuzz/corpus
-# Leak detection stays off: a refused model leaves the partial parse behind,
-# as it would at the end of a normal run.
+# Leak detection stays off: a refused model leaves its partial parse behind,
+# as it would at the end of a normal run.  For the same reason a long run in
+# one process grows until libFuzzer's memory limit; -fork keeps each process
+# short.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-build-fuzz}"

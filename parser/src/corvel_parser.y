@@ -301,6 +301,8 @@ Node* power(Node* base, Node* exponent) {
 
 %%
 
+// A formula part is appended when the keyword after it (or the end of the
+// input) has been seen, so the parts stand in the order of the file.
 model
   : DECL declarations EXPR formula_part
       { appendFormulaPart($4); }
@@ -385,6 +387,8 @@ new_name
   : IDENT     { $$ = $1; }
   ;
 
+// Each name is declared as soon as the "," after it is read (the last one at
+// the ";"), so a later name of the same statement already sees it.
 float_names
   : new_name
       { declareName($1, CorvelFloatVarmap); addRealVarBound($1); releaseText($1); }
@@ -414,6 +418,10 @@ quantifier_prefix
   | quantifier_entry ':' quantifier_prefix
   ;
 
+// Each entry starts from an empty domain and no pending bound.  After the
+// name of a randomized variable the scanner delivers "p" as a keyword, until
+// the entry ends.  The variable is declared once its entry is complete, so in
+// its own entry its name is still new.
 quantifier_entry
   : EXISTS new_name { checkQuiet(); } existential_values
       { finishQuantifierEntry($2); }
