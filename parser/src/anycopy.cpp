@@ -85,6 +85,15 @@ Node* Anycopy::visit(Integerconst* node) {
 Node* Anycopy::visit(Realconst* node) {
   const int64_t num = node->getNumerator();
   const int64_t den = node->getDenominator();
+  if (den == 0) {
+    // An unbounded side (+-1/0) has no fraction to rebuild an interval
+    // from: copy the fields and the interval as they are.
+    Realconst* copy = new Realconst();
+    copy->setNumerator(num);
+    copy->setDenominator(den);
+    if (node->getBV() != nullptr) copy->setBV(new MpfrBoundValue(node->getBV()));
+    return copy;
+  }
   return new Realconst(num, den);
 }
 

@@ -59,6 +59,22 @@ TEST(Anycopy, ComparisonsAndConstants) {
   freeTree(src);
 }
 
+TEST(Anycopy, UnboundedSide) {
+  Anycopy copier;
+  Realconst* inf = new Realconst();
+  inf->setNumerator(1);
+  inf->setDenominator(0);
+  inf->setBV(new MpfrBoundValue(int64_t(1), int64_t(0), int64_t(1), int64_t(0)));
+  auto* copy = dynamic_cast<Realconst*>(inf->accept(&copier));
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(1, copy->getNumerator());
+  EXPECT_EQ(0, copy->getDenominator());
+  ASSERT_NE(nullptr, copy->getBV());
+  EXPECT_NE(inf->getBV(), copy->getBV());
+  delete inf;
+  delete copy;
+}
+
 TEST(Anycopy, PolynomialsAndFlowInvariants) {
   Anycopy copier;
   auto* vars = new std::vector<Realvar*>{new Realvar("x", false), new Realvar("y", true)};
