@@ -502,3 +502,22 @@ TEST(EngineProtocol, ReusedAndCopiedNodes) {
   EXPECT_EQ("", treeProblems(result));
   freeTree(result);
 }
+
+// Nested passes visit only the nodes of the rewrite: a clean subtree below
+// a factor that is multiplied out keeps its node objects.
+TEST(EngineProtocol, NestedPassesLeaveCleanSubtreesAlone) {
+  Sharing sharer(0);
+  Normalization norm(&sharer);
+  Node* inner = sub(z(), rv("w"));
+  Node* sine = mk<Sinusexp>({inner});
+  Node* result = norm.runPasses(mul({add({x(), y()}), sine}), 2, 2);
+  ASSERT_EQ("(+ (* x (sin (- z w))) (* y (sin (- z w))))", str(result));
+  // The product that adopted the sine last keeps it and its clean operand;
+  // the other product has a copy.
+  Node* kept = result->getChild(1)->getChild(1);
+  EXPECT_EQ(sine, kept);
+  EXPECT_EQ(inner, kept->getChild(0));
+  EXPECT_NE(sine, result->getChild(0)->getChild(1));
+  EXPECT_EQ("", treeProblems(result));
+  freeTree(result);
+}
