@@ -1,0 +1,128 @@
+// Rewrites a formula part into the canonical form that the later passes and
+// the translation expect, by fourteen fixed passes of rewrite rules (0 to
+// 13); every rewritten node is re-identified with the sharing visitor.
+//
+// What the passes leave: no NEQexp and no Minusexp; every comparison has a
+// constant right-hand side (zero when its left side is a difference without
+// a constant side); the constants of every sum and product are folded into
+// at most one exact constant; sums and products are right-nested chains of
+// two-child nodes with operands in ascending order of sharing id;
+// conjunctions and disjunctions are flat, without Boolean constants or
+// repeated operands, in ascending order of sharing id.
+#ifndef OSPREL_NORMALIZATION_H
+#define OSPREL_NORMALIZATION_H
+
+#include <cstdint>
+#include <vector>
+
+#include "anycopy.h"
+#include "anydel.h"
+#include "norm_support.h"
+#include "printSharedTree.h"
+#include "visitor.h"
+
+namespace tovi_frontend {
+
+// Writes "Assertion on line #<line> failed: <condition>" on standard error
+// and stops the run: the report of a violated rewrite-rule invariant.
+[[noreturn]] void ruleInvariantFailed(int line, const char* condition);
+
+class Normalization : public Visitor {
+ public:
+  // Nodes a rule visit touched, with how each is freed if it ends up
+  // unreachable: a node ever entered "alone" frees the node object alone,
+  // one entered only without that mark frees its whole subtree.  While a
+  // rewrite runs, a node is dirty exactly when it is in the map (every node
+  // outside a running rule visit is clean), so the dirty flag answers "is it
+  // in the map yet" and entering costs no look-up.
+  struct TouchedMap {
+    std::vector<Node*> alone;
+    std::vector<Node*> whole;
+    bool empty() const { return alone.empty() && whole.empty(); }
+  };
+
+  static const int32_t kLastPass = 13;
+
+  explicit Normalization(Visitor* sharer);
+  ~Normalization() override;
+
+  // Runs all passes over the tree under root and returns the new root; the
+  // old root may have been freed.
+  Node* normalize(Node* root);
+
+  // Runs only the passes first..last (for testing single passes).
+  Node* runPasses(Node* root, int32_t first, int32_t last);
+
+#define OSPREL_DECL_VISIT(C) Node* visit(C* node) override;
+  OSPREL_ABSTRACT_NODES(OSPREL_DECL_VISIT)
+  OSPREL_CONCRETE_NODES(OSPREL_DECL_VISIT)
+#undef OSPREL_DECL_VISIT
+
+  // Visits every child and stores the results back in place.
+  void visitChildren(Node* node);
+  // Makes the dirty subtree under a rewritten node a tree again (a child
+  // adopted elsewhere later is deep-copied) and re-shares it.
+  void cleanup(Node* node);
+
+ private:
+  Visitor* sharer_;
+  Anydel anydel_;
+  Anycopy anycopy_;
+  PrintSharedTree shared_printer_;
+  bool nested_;
+  TouchedMap* touched_;
+  int32_t pass_;
+  // Only one rule visit outside nested mode is in its rewrite at any time
+  // (children are visited before the map is used, nested passes share the
+  // outer map), so one map serves all of them.
+  TouchedMap map_;
+
+  // --- frame ------------------------------------------------------------
+  template <class X>
+  using Rule = Node* (Normalization::*)(X*);
+  // A rule returns the replacing node, or null to have the node rebuilt.
+  template <class X>
+  Node* ruleVisit(X* node, unsigned arity, Rule<X> rule);
+  Node* passThrough(Node* node);
+
+  TouchedMap& map() { return nested_ ? *touched_ : map_; }
+  void enter(Node* n, bool freeAlone);
+  void enter(Node* n) { enter(n, false); }
+  template <class X>
+  X* build();
+  void adopt(Node* parent, Node* child);
+  template <class X>
+  X* make2(Node* lhs, Node* rhs);
+  template <class X>
+  X* makeN(const std::vector<Node*>& children);
+  Node* constNode(const aux::Rational& value);
+  Node* boolNode(bool value);
+  Node* nestedPass(Node* node, int32_t pass);
+  void sweep();
+
+  // --- rules --------------------------------------------------------------
+  template <class X>
+  Node* relationRule(X* node);
+  template <class X>
+  Node* connectiveRule(X* node);
+  template <class X>
+  Node* flatten(X* node);
+  template <class X>
+  Node* fold(X* node);
+  template <class X>
+  Node* order(X* node);
+  template <class X>
+  Node* extremumRule(X* node);
+  Node* notRule(Notexp* node);
+  Node* powerRule(Powerexp* node);
+  Node* absRule(Absexp* node);
+  Node* sumRule(Addexp* node);
+  Node* productRule(Multexp* node);
+  Node* minusRule(Minusexp* node);
+  Node* factorOut(Addexp* node);
+  Node* multiplyOut(Multexp* node);
+};
+
+}  // namespace tovi_frontend
+
+#endif

@@ -1,0 +1,188 @@
+// The normalization engine: the driver of the passes, the re-linking of
+// children, the touched-node map, the cleanup that re-establishes a tree
+// with fresh sharing ids, the sweep of unreachable nodes and nested passes.
+// The rules themselves are in normalization_auto.cpp.
+#include "normalization.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <iostream>
+
+namespace tovi_frontend {
+
+void ruleInvariantFailed(int line, const char* condition) {
+  std::cerr << "Assertion on line #" << line << " failed: " << condition << std::endl;
+  assert(!"rewrite rule invariant");
+  std::abort();
+}
+
+Normalization::Normalization(Visitor* sharer)
+    : sharer_(sharer), nested_(false), touched_(nullptr), pass_(0) {}
+
+Normalization::~Normalization() {}
+
+Node* Normalization::normalize(Node* root) { return runPasses(root, 0, kLastPass); }
+
+Node* Normalization::runPasses(Node* root, int32_t first, int32_t last) {
+  assert(root != nullptr);
+  assert(0 <= first && first <= last && last <= kLastPass);
+  for (pass_ = first; pass_ <= last; ++pass_) {
+    root = root->accept(this);
+    // A pass may return a node that was reused from below (one surviving
+    // operand, a double negation); it is now the root and no longer anybody's
+    // child.
+    root->setParentNode(nullptr);
+    root->setChildPos(0);
+  }
+  pass_ = 0;
+  return root;
+}
+
+void Normalization::visitChildren(Node* node) {
+  std::vector<Node*>& children = norm::kids(node);
+  const size_t n = children.size();
+  for (size_t i = 0; i < n; ++i) {
+    Node* child = node->getChild(static_cast<unsigned>(i));
+    const int32_t old_id = child->getSharingId();
+    Node* r = child->accept(this);
+    r->setParentNode(node);
+    children[i] = r;
+    r->setChildPos(i);
+    if (r->getSharingId() != old_id) node->setSharingId(0);
+  }
+}
+
+Node* Normalization::passThrough(Node* node) {
+  if (!nested_ || node->isDirty()) visitChildren(node);
+  return node;
+}
+
+void Normalization::cleanup(Node* node) {
+  if (!node->isDirty()) return;
+  std::vector<Node*>& children = norm::kids(node);
+  const size_t n = children.size();
+  for (size_t i = 0; i < n; ++i) {
+    Node* child = node->getChild(static_cast<unsigned>(i));
+    if (child->getParentNode() == node && child->getChildPos() == i) {
+      cleanup(child);
+    } else {
+      // The child also hangs elsewhere (the last node that adopted it is its
+      // parent): this slot gets a fresh, clean copy, so the formula stays a
+      // tree.
+      Node* copy = child->accept(&anycopy_);
+      copy->setParentNode(node);
+      children[i] = copy;
+      copy->setChildPos(i);
+      assert(node->getChild(static_cast<unsigned>(i))->getParentNode() == node &&
+             "toBeCleanedUp->getChild(i)->getParentNode() == toBeCleanedUp");
+    }
+  }
+  node->setSharingId(0);
+  node->setDirty(false);
+  node->accept(sharer_);
+}
+
+void Normalization::enter(Node* n, bool freeAlone) {
+  TouchedMap& m = map();
+  if (freeAlone)
+    m.alone.push_back(n);
+  else if (!n->isDirty())
+    m.whole.push_back(n);
+  n->setDirty(true);
+}
+
+void Normalization::adopt(Node* parent, Node* child) {
+  assert(child->isDirty() && "a node attached by a rule is part of the rewrite");
+  parent->addChild(child);
+}
+
+Node* Normalization::constNode(const aux::Rational& value) {
+  Node* n;
+  if (value.getDenominator() == 1)
+    n = new Integerconst(value.getNumerator());
+  else
+    n = new Realconst(value.getNumerator(), value.getDenominator());
+  enter(n);
+  return n;
+}
+
+Node* Normalization::boolNode(bool value) {
+  Node* n = new Boolconst(value);
+  enter(n);
+  return n;
+}
+
+Node* Normalization::nestedPass(Node* node, int32_t pass) {
+  const bool switched = !nested_;
+  if (switched) {
+    nested_ = true;
+    touched_ = &map_;
+  }
+  const int32_t saved = pass_;
+  pass_ = pass;
+  Node* result = node->accept(this);
+  pass_ = saved;
+  assert(result->isDirty() && "a nested pass returns a node of the rewrite");
+  if (switched) {
+    nested_ = false;
+    touched_ = nullptr;
+  }
+  return result;
+}
+
+void Normalization::sweep() {
+  // Decide everything before freeing anything: a node still dirty after the
+  // cleanup is unreachable from the result.  Clearing the flag of a node
+  // taken for freeing makes every node count once.
+  std::vector<Node*> alone;
+  std::vector<Node*> whole;
+  for (Node* n : map_.alone) {
+    if (!n->isDirty()) continue;
+    n->setDirty(false);
+    alone.push_back(n);
+  }
+  for (Node* n : map_.whole) {
+    if (!n->isDirty()) continue;
+    n->setDirty(false);
+    whole.push_back(n);
+  }
+  map_.alone.clear();
+  map_.whole.clear();
+  for (Node* n : alone) delete n;
+  for (Node* n : whole) n->accept(&anydel_);
+}
+
+// --- visits without rules ---------------------------------------------------
+
+Node* Normalization::visit(Node*) { assert(false); return nullptr; }
+Node* Normalization::visit(Boolexp*) { assert(false); return nullptr; }
+Node* Normalization::visit(Term*) { assert(false); return nullptr; }
+Node* Normalization::visit(Variable*) { assert(false); return nullptr; }
+
+#define OSPREL_PASS_THROUGH(C) \
+  Node* Normalization::visit(C* node) { return passThrough(node); }
+OSPREL_PASS_THROUGH(L_Implexp)
+OSPREL_PASS_THROUGH(R_Implexp)
+OSPREL_PASS_THROUGH(Bi_Implexp)
+OSPREL_PASS_THROUGH(Fiteexp)
+OSPREL_PASS_THROUGH(Xorexp)
+OSPREL_PASS_THROUGH(Boolvar)
+OSPREL_PASS_THROUGH(Integervar)
+OSPREL_PASS_THROUGH(Realvar)
+OSPREL_PASS_THROUGH(Subexp)
+OSPREL_PASS_THROUGH(Divexp)
+OSPREL_PASS_THROUGH(Sinusexp)
+OSPREL_PASS_THROUGH(Cosinusexp)
+OSPREL_PASS_THROUGH(Iteexp)
+OSPREL_PASS_THROUGH(Polynomexp)
+OSPREL_PASS_THROUGH(Nrtexp)
+OSPREL_PASS_THROUGH(Lnexp)
+OSPREL_PASS_THROUGH(Expexp)
+OSPREL_PASS_THROUGH(Odeexp)
+OSPREL_PASS_THROUGH(Flowinvarexp)
+OSPREL_PASS_THROUGH(Boolconst)
+OSPREL_PASS_THROUGH(Integerconst)
+OSPREL_PASS_THROUGH(Realconst)
+#undef OSPREL_PASS_THROUGH
+
+}  // namespace tovi_frontend

@@ -1,0 +1,776 @@
+// The rewrite rules of the normalization, one visit per node class with
+// rules, all running in the same frame (ruleVisit).
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <type_traits>
+
+#include "normalization.h"
+#include "pattern.h"
+
+namespace tovi_frontend {
+
+namespace {
+
+typedef aux::Rational Q;
+typedef __int128 i128;
+
+const Q kZero(0, 1);
+const Q kOne(1, 1);
+
+// --- exact constant arithmetic -------------------------------------------
+//
+// Every fold is computed exactly on 128 bits and reduced; a result that does
+// not fit the symmetric 64-bit range comes from the model's constants, so
+// the run ends with a message and status 1 instead of wrapping or failing
+// an internal check.
+
+void writeValue(std::ostream& os, const Q& v) {
+  if (v.getNumerator() < 0) os << "(";
+  os << v.getNumerator();
+  if (v.getDenominator() != 1) os << "/" << v.getDenominator();
+  if (v.getNumerator() < 0) os << ")";
+}
+
+[[noreturn]] void constantOverflow(const Q& a, const char* op, const Q& b) {
+  std::cout << "The exact value of ";
+  writeValue(std::cout, a);
+  std::cout << op;
+  writeValue(std::cout, b);
+  std::cout << " in the formula does not fit in 64-bit integers." << std::endl;
+  std::exit(1);
+}
+
+i128 gcd128(i128 a, i128 b) {
+  if (a < 0) a = -a;
+  if (b < 0) b = -b;
+  while (b != 0) {
+    i128 t = a % b;
+    a = b;
+    b = t;
+  }
+  return a == 0 ? 1 : a;
+}
+
+// The reduced n/d (d != 0), or false when it does not fit.
+bool reduce(i128 n, i128 d, Q* out) {
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const i128 g = gcd128(n, d);
+  n /= g;
+  d /= g;
+  const i128 max = std::numeric_limits<int64_t>::max();
+  if (n > max || n < -max || d > max) return false;
+  *out = Q(static_cast<int64_t>(n), static_cast<int64_t>(d));
+  return true;
+}
+
+// Products of two 64-bit values fit in 128 bits; so do the sums of two
+// such products.
+Q exactAdd(const Q& a, const Q& b) {
+  Q r = kZero;
+  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getDenominator() +
+                  static_cast<i128>(b.getNumerator()) * a.getDenominator(),
+              static_cast<i128>(a.getDenominator()) * b.getDenominator(), &r))
+    constantOverflow(a, " + ", b);
+  return r;
+}
+
+Q exactMul(const Q& a, const Q& b) {
+  Q r = kZero;
+  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getNumerator(),
+              static_cast<i128>(a.getDenominator()) * b.getDenominator(), &r))
+    constantOverflow(a, " * ", b);
+  return r;
+}
+
+Q exactDiv(const Q& a, const Q& b) {
+  assert(b.getNumerator() != 0);
+  Q r = kZero;
+  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getDenominator(),
+              static_cast<i128>(a.getDenominator()) * b.getNumerator(), &r))
+    constantOverflow(a, " / ", b);
+  return r;
+}
+
+// base^k for an integer k >= 0, by repeated squaring.
+Q exactPow(const Q& base, int64_t k) {
+  assert(k >= 0 && "an exponent is not negative");
+  Q result = kOne;
+  Q square = base;
+  const Q exponent(k, 1);
+  while (k > 0) {
+    if (k & 1) {
+      if (!reduce(static_cast<i128>(result.getNumerator()) * square.getNumerator(),
+                  static_cast<i128>(result.getDenominator()) * square.getDenominator(), &result))
+        constantOverflow(base, "^", exponent);
+    }
+    k >>= 1;
+    if (k > 0 && !reduce(static_cast<i128>(square.getNumerator()) * square.getNumerator(),
+                         static_cast<i128>(square.getDenominator()) * square.getDenominator(),
+                         &square))
+      constantOverflow(base, "^", exponent);
+  }
+  return result;
+}
+
+Q negated(const Q& v) { return exactMul(exactMul(kOne, Q(-1, 1)), v); }
+
+// Relations: the node class built, its mirror (the relation that holds when
+// the two sides are exchanged), the test of pass 8 on two constants, whether
+// pass 6 moves a constant out of a difference, whether dividing by a
+// negative factor reverses the relation, and the invariant of pass 7.
+template <class X>
+struct RelationTraits;
+
+#define OSPREL_RELATION(C, MIRROR, OP, DIFF, ORDER, LINE, FACTORS)          \
+  template <>                                                               \
+  struct RelationTraits<C> {                                                \
+    typedef MIRROR Mirror;                                                  \
+    static bool test(const Q& a, const Q& b) { return a OP b; }             \
+    static const bool kDifferenceRule = DIFF;                               \
+    static const bool kOrder = ORDER;                                       \
+    static const int kFactorsLine = LINE;                                   \
+    static constexpr const char* kFactorsText = FACTORS;                    \
+  };
+OSPREL_RELATION(EQexp, EQexp, ==, true, false, 411, "[size(factors_88[]) >= 2/1]")
+OSPREL_RELATION(GTexp, LTexp, >, true, true, 444, "[size(factors_93[]) >= 2/1]")
+OSPREL_RELATION(GTEexp, LTEexp, >=, true, true, 500, "[size(factors_98[]) >= 2/1]")
+OSPREL_RELATION(LTexp, GTexp, <, true, true, 555, "[size(factors_103[]) >= 2/1]")
+OSPREL_RELATION(LTEexp, GTEexp, <=, true, true, 610, "[size(factors_108[]) >= 2/1]")
+OSPREL_RELATION(NEQexp, NEQexp, !=, false, false, 665, "[size(factors_113[]) >= 2/1]")
+#undef OSPREL_RELATION
+
+// Conjunction and disjunction: the constant that decides the whole node, the
+// one that drops out, and the invariants of pass 12.
+template <class X>
+struct ConnectiveTraits;
+
+template <>
+struct ConnectiveTraits<Orexp> {
+  static const bool kAbsorbing = true;  // also the value of x or not x
+  static const bool kNeutral = false;
+  static const int kNeutralLine = 1052;
+  static constexpr const char* kNeutralText = "[size(falses_215[]) >= 1/1]";
+  static const int kOneLine = 1071;
+  static constexpr const char* kOneText = "[size(new_children_221[]) = 1/1]";
+  static const int kRestLine = 1073;
+  static constexpr const char* kRestText = "[size(ignore_223[]) = 0/1]";
+};
+
+template <>
+struct ConnectiveTraits<Andexp> {
+  static const bool kAbsorbing = false;
+  static const bool kNeutral = true;
+  static const int kNeutralLine = 1016;
+  static constexpr const char* kNeutralText = "[size(trues_205[]) >= 1/1]";
+  static const int kOneLine = 1035;
+  static constexpr const char* kOneText = "[size(new_children_211[]) = 1/1]";
+  static const int kRestLine = 1037;
+  static constexpr const char* kRestText = "[size(ignore_213[]) = 0/1]";
+};
+
+bool isBoolConst(Node* n, bool value) {
+  auto* b = dynamic_cast<Boolconst*>(n);
+  return b != nullptr && b->getValue() == value;
+}
+
+// Sums and products: neutral element, fold operation and invariants.
+template <class X>
+struct ChainTraits;
+
+template <>
+struct ChainTraits<Addexp> {
+  static Q neutral() { return kZero; }
+  static Q combine(const Q& a, const Q& b) { return exactAdd(a, b); }
+  static const int kSingleLine = 808;
+  static constexpr const char* kSingleText = "[size(empty_168[]) = 0/1]";
+  static const int kOrderLine = 1082;
+  static constexpr const char* kOrderText = "[size(others_227[]) >= 1/1]";
+};
+
+template <>
+struct ChainTraits<Multexp> {
+  static Q neutral() { return kOne; }
+  static Q combine(const Q& a, const Q& b) { return exactMul(a, b); }
+  static const int kSingleLine = 836;
+  static constexpr const char* kSingleText = "[size(empty_174[]) = 0/1]";
+  static const int kOrderLine = 1096;
+  static constexpr const char* kOrderText = "[size(others_233[]) >= 1/1]";
+};
+
+void assertDirty(Node* n) { assert(n->isDirty() && "an operand taken by a rule is part of the rewrite"); }
+
+}  // namespace
+
+// --- frame --------------------------------------------------------------------
+
+template <class X>
+X* Normalization::build() {
+  X* n = new X();
+  enter(n, true);
+  return n;
+}
+
+template <class X>
+X* Normalization::make2(Node* lhs, Node* rhs) {
+  X* n = build<X>();
+  adopt(n, lhs);
+  adopt(n, rhs);
+  return n;
+}
+
+template <class X>
+X* Normalization::makeN(const std::vector<Node*>& children) {
+  X* n = build<X>();
+  for (Node* c : children) adopt(n, c);
+  return n;
+}
+
+template <class X>
+Node* Normalization::ruleVisit(X* node, unsigned arity, Rule<X> rule) {
+  if (nested_ && !node->isDirty()) return node;
+  visitChildren(node);
+  if (rule == nullptr) return node;
+  const size_t n = node->getNodeSize();
+  if (arity != 0) {
+    if (n != arity) return node;
+  } else {
+    assert(n >= 1 && "argit != children.end()");
+  }
+  assert(nested_ || map_.empty());
+  enter(node, true);
+  for (Node* c : norm::kids(node)) enter(c);
+  Node* result = (this->*rule)(node);
+  if (result == nullptr) {
+    // No rule applied: the node is replaced by a fresh one over the same
+    // children, which gets its sharing id in the cleanup.
+    X* rebuilt = build<X>();
+    for (Node* c : norm::kids(node)) rebuilt->addChild(c);
+    result = rebuilt;
+  }
+  if (!nested_) {
+    cleanup(result);
+    sweep();
+  }
+  return result;
+}
+
+// --- relations (passes 0, 6, 7, 8, 9, 10) --------------------------------------
+
+template <class X>
+Node* Normalization::relationRule(X* node) {
+  typedef RelationTraits<X> T;
+  Node* a = node->getChild(0);
+  Node* b = node->getChild(1);
+  switch (pass_) {
+    case 0: {
+      // a R b  ->  (a - b) R 0
+      Subexp* diff = make2<Subexp>(a, b);
+      Q zero = kZero;
+      assert(zero.getDenominator() == 1);
+      return make2<X>(diff, constNode(zero));
+    }
+    case 6: {
+      if (!T::kDifferenceRule) return nullptr;
+      HasType<Subexp> is_sub;
+      HasConstValue is_zero(HasConstValue::EQUAL, kZero);
+      if (!(is_sub.match(a) && is_zero.match(b))) return nullptr;
+      assert(a->getNodeSize() >= 1);
+      assert(a->getNodeSize() == 2);
+      Node* x = a->getChild(0);
+      Node* y = a->getChild(1);
+      enter(a, true);
+      enter(x);
+      enter(y);
+      if (norm::isConstNode(x)) return make2<typename T::Mirror>(y, x);
+      if (norm::isConstNode(y)) return make2<X>(x, y);
+      return make2<X>(a, b);
+    }
+    case 7: {
+      HasType<Multexp> is_product;
+      if (!(is_product.match(a) && norm::isConstNode(b))) return nullptr;
+      enter(a, true);
+      std::vector<Node*> factors = norm::kids(a);
+      for (Node* f : factors) enter(f);
+      if (!(factors.size() >= 2)) ruleInvariantFailed(T::kFactorsLine, T::kFactorsText);
+      size_t k = 0;
+      while (k < factors.size() && !norm::isConstNode(factors[k])) ++k;
+      if (k == factors.size()) return make2<X>(a, b);
+      const Q factor = norm::constValue(factors[k]);
+      if (factor == kZero) return make2<X>(a, b);
+      Node* q = constNode(exactDiv(norm::constValue(b), factor));
+      std::vector<Node*> others;
+      for (size_t i = 0; i < factors.size(); ++i)
+        if (i != k) others.push_back(factors[i]);
+      Node* lhs = others.size() > 1 ? makeN<Multexp>(others) : others[0];
+      if (T::kOrder && factor < kZero) return make2<typename T::Mirror>(lhs, q);
+      return make2<X>(lhs, q);
+    }
+    case 8: {
+      if (!(norm::isConstNode(a) && norm::isConstNode(b))) return nullptr;
+      return boolNode(T::test(norm::constValue(a), norm::constValue(b)));
+    }
+    case 9: {
+      if constexpr (std::is_same<X, NEQexp>::value) {
+        // a != b  ->  a < b or a > b; the greater-than keeps a and b, the
+        // cleanup gives the less-than copies.
+        Orexp* o = build<Orexp>();
+        LTexp* lt = make2<LTexp>(a, b);
+        GTexp* gt = make2<GTexp>(a, b);
+        adopt(o, lt);
+        adopt(o, gt);
+        return o;
+      }
+      return nullptr;
+    }
+    case 10: {
+      if constexpr (std::is_same<X, EQexp>::value) {
+        if (!norm::isConstNode(b)) ruleInvariantFailed(997, "satisfies(b_203, is_const)");
+        HasType<Boolvar> bv;
+        HasType<Integervar> iv;
+        HasType<Realvar> rv;
+        PatternOr bool_or_int(&bv, &iv);
+        PatternOr any_var(&bool_or_int, &rv);
+        if (!any_var.match(a)) return nullptr;
+        Andexp* conj = build<Andexp>();
+        GTEexp* lower = make2<GTEexp>(a, b);
+        LTEexp* upper = make2<LTEexp>(a, b);
+        adopt(conj, lower);
+        adopt(conj, upper);
+        return conj;
+      }
+      return nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+namespace {
+bool relationHasRules(int32_t pass, bool eq, bool neq) {
+  return pass == 0 || pass == 6 || pass == 7 || pass == 8 || (eq && pass == 10) ||
+         (neq && pass == 9);
+}
+}  // namespace
+
+#define OSPREL_RELATION_VISIT(C, EQ, NEQ)                                             \
+  Node* Normalization::visit(C* node) {                                               \
+    return ruleVisit<C>(node, 2,                                                      \
+                        relationHasRules(pass_, EQ, NEQ) ? &Normalization::relationRule<C> \
+                                                         : nullptr);                  \
+  }
+OSPREL_RELATION_VISIT(EQexp, true, false)
+OSPREL_RELATION_VISIT(NEQexp, false, true)
+OSPREL_RELATION_VISIT(GTexp, false, false)
+OSPREL_RELATION_VISIT(GTEexp, false, false)
+OSPREL_RELATION_VISIT(LTexp, false, false)
+OSPREL_RELATION_VISIT(LTEexp, false, false)
+#undef OSPREL_RELATION_VISIT
+
+// --- shared helpers of the n-ary classes -----------------------------------------
+
+// Operands of the node's own class are replaced by their operands, which
+// follow the other operands: a + (b + c) + d  ->  a + d + b + c.
+template <class X>
+Node* Normalization::flatten(X* node) {
+  std::vector<Node*> others;
+  std::vector<Node*> lifted;
+  std::vector<Node*> inner;
+  for (Node* c : norm::kids(node)) {
+    assertDirty(c);
+    (dynamic_cast<X*>(c) != nullptr ? inner : others).push_back(c);
+  }
+  for (Node* in : inner) {
+    enter(in, true);
+    for (Node* c : norm::kids(in)) {
+      lifted.push_back(c);
+      enter(c);
+    }
+  }
+  X* result = build<X>();
+  for (Node* c : others) adopt(result, c);
+  for (Node* c : lifted) adopt(result, c);
+  return result;
+}
+
+// All constant operands of a sum or product become one exact constant, the
+// last operand.
+template <class X>
+Node* Normalization::fold(X* node) {
+  typedef ChainTraits<X> T;
+  const bool is_product = std::is_same<X, Multexp>::value;
+  std::vector<Node*> others;
+  Q acc = T::neutral();
+  for (Node* c : norm::kids(node)) {
+    assertDirty(c);
+    if (norm::isConstNode(c))
+      acc = T::combine(acc, norm::constValue(c));
+    else
+      others.push_back(c);
+  }
+  if (is_product && acc == kZero) return constNode(kZero);
+  if (acc == T::neutral()) {
+    if (others.size() >= 2) return makeN<X>(others);
+    if (others.size() == 1) {
+      if (!(others.size() - 1 == 0)) ruleInvariantFailed(T::kSingleLine, T::kSingleText);
+      return others[0];
+    }
+    if (is_product && !others.empty())
+      ruleInvariantFailed(839, "[size(others_171[]) = 0/1]");
+    return constNode(T::neutral());
+  }
+  if (others.empty()) return constNode(acc);
+  X* result = makeN<X>(others);
+  adopt(result, constNode(acc));
+  return result;
+}
+
+// Operands in ascending order of sharing id (stable), as a right-nested
+// chain of two-operand nodes.
+template <class X>
+Node* Normalization::order(X* node) {
+  typedef ChainTraits<X> T;
+  std::vector<Node*> sorted = norm::kids(node);
+  for (Node* c : sorted) {
+    assertDirty(c);
+    c->accept(sharer_);
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [](Node* l, Node* r) {
+    return l->getSharingId() < r->getSharingId();
+  });
+  if (!(sorted.size() - 1 >= 1)) ruleInvariantFailed(T::kOrderLine, T::kOrderText);
+  Node* head = sorted[0];
+  if (sorted.size() == 2) return make2<X>(head, sorted[1]);
+  X* tail = makeN<X>(std::vector<Node*>(sorted.begin() + 1, sorted.end()));
+  return make2<X>(head, nestedPass(tail, 13));
+}
+
+// --- Boolean connectives (passes 11, 12) -----------------------------------------
+
+template <class X>
+Node* Normalization::connectiveRule(X* node) {
+  typedef ConnectiveTraits<X> T;
+  if (pass_ == 11) return flatten(node);
+
+  const std::vector<Node*> operands = norm::kids(node);
+  for (Node* c : operands)
+    if (isBoolConst(c, T::kAbsorbing)) return boolNode(T::kAbsorbing);
+
+  std::vector<Node*> neutral;
+  std::vector<Node*> rest;
+  for (Node* c : operands) {
+    assertDirty(c);
+    (isBoolConst(c, T::kNeutral) ? neutral : rest).push_back(c);
+  }
+  if (rest.empty()) {
+    if (!(neutral.size() >= 1)) ruleInvariantFailed(T::kNeutralLine, T::kNeutralText);
+    return boolNode(T::kNeutral);
+  }
+
+  std::vector<Node*> positives;
+  std::vector<Node*> negated;
+  for (Node* c : rest) {
+    if (dynamic_cast<Notexp*>(c) != nullptr) {
+      enter(c, true);
+      for (Node* g : norm::kids(c)) {
+        negated.push_back(g);
+        enter(g);
+      }
+    } else {
+      positives.push_back(c);
+    }
+  }
+  HasSharingIDfromList is_positive(sharer_, positives);
+  for (Node* g : negated)
+    if (is_positive.match(g)) return boolNode(T::kAbsorbing);
+
+  // Of equal operands the last one survives.
+  std::map<int32_t, Node*> by_id;
+  for (Node* c : rest) {
+    assertDirty(c);
+    c->accept(sharer_);
+    by_id[c->getSharingId()] = c;
+  }
+  if (by_id.size() > 1) {
+    X* result = build<X>();
+    for (const auto& e : by_id) adopt(result, e.second);
+    return result;
+  }
+  if (!(by_id.size() == 1)) ruleInvariantFailed(T::kOneLine, T::kOneText);
+  if (!(by_id.size() - 1 == 0)) ruleInvariantFailed(T::kRestLine, T::kRestText);
+  Node* only = by_id.begin()->second;
+  assertDirty(only);
+  return only;
+}
+
+Node* Normalization::visit(Orexp* node) {
+  return ruleVisit<Orexp>(node, 0, (pass_ == 11 || pass_ == 12)
+                                       ? &Normalization::connectiveRule<Orexp>
+                                       : nullptr);
+}
+
+Node* Normalization::visit(Andexp* node) {
+  return ruleVisit<Andexp>(node, 0, (pass_ == 11 || pass_ == 12)
+                                        ? &Normalization::connectiveRule<Andexp>
+                                        : nullptr);
+}
+
+// --- negation (pass 11) ------------------------------------------------------------
+
+Node* Normalization::notRule(Notexp* node) {
+  Node* a = node->getChild(0);
+  if (dynamic_cast<Notexp*>(a) == nullptr) return nullptr;
+  assert(a->getNodeSize() >= 1);
+  enter(a, true);
+  for (Node* g : norm::kids(a)) enter(g);
+  return a->getChild(0);
+}
+
+Node* Normalization::visit(Notexp* node) {
+  return ruleVisit<Notexp>(node, 1, pass_ == 11 ? &Normalization::notRule : nullptr);
+}
+
+// --- maximum, minimum, power, absolute value (pass 4) ---------------------------------
+
+template <class X>
+Node* Normalization::extremumRule(X* node) {
+  Node* l = node->getChild(0);
+  Node* r = node->getChild(1);
+  if (!(norm::isConstNode(l) && norm::isConstNode(r))) return nullptr;
+  const Q x = norm::constValue(l);
+  const Q y = norm::constValue(r);
+  if (std::is_same<X, Maxexp>::value) return x > y ? l : r;
+  return x < y ? l : r;
+}
+
+Node* Normalization::visit(Maxexp* node) {
+  return ruleVisit<Maxexp>(node, 2, pass_ == 4 ? &Normalization::extremumRule<Maxexp> : nullptr);
+}
+
+Node* Normalization::visit(Minexp* node) {
+  return ruleVisit<Minexp>(node, 2, pass_ == 4 ? &Normalization::extremumRule<Minexp> : nullptr);
+}
+
+Node* Normalization::powerRule(Powerexp* node) {
+  Node* base = node->getChild(0);
+  Node* exponent = node->getChild(1);
+  if (!norm::isConstNode(exponent))
+    ruleInvariantFailed(868, "satisfies(exponent_178, is_const)");
+  const Q k = norm::constValue(exponent);
+  if (k == kZero) return constNode(kOne);
+  if (k == kOne) return base;
+  if (norm::isConstNode(base)) {
+    assert(k.getDenominator() == 1 && "an exponent is an integer");
+    return constNode(exactPow(norm::constValue(base), k.getNumerator()));
+  }
+  auto* e = dynamic_cast<Integerconst*>(exponent);
+  assert(e != nullptr && "a power keeps an Integerconst exponent");
+  Powerexp* rebuilt = new Powerexp(base, e);
+  enter(rebuilt, true);
+  return rebuilt;
+}
+
+Node* Normalization::visit(Powerexp* node) {
+  return ruleVisit<Powerexp>(node, 2, pass_ == 4 ? &Normalization::powerRule : nullptr);
+}
+
+Node* Normalization::absRule(Absexp* node) {
+  Node* x = node->getChild(0);
+  if (!norm::isConstNode(x)) return nullptr;
+  const Q v = norm::constValue(x);
+  if (v >= kZero) return x;
+  return constNode(negated(v));
+}
+
+Node* Normalization::visit(Absexp* node) {
+  return ruleVisit<Absexp>(node, 1, pass_ == 4 ? &Normalization::absRule : nullptr);
+}
+
+// --- sums (passes 1, 2, 4, 5, 13) ---------------------------------------------------
+
+Node* Normalization::sumRule(Addexp* node) {
+  switch (pass_) {
+    case 1: return flatten(node);
+    case 2: return nestedPass(makeN<Addexp>(norm::kids(node)), 1);
+    case 4: return fold(node);
+    case 5: return factorOut(node);
+    case 13: return order(node);
+    default: return nullptr;
+  }
+}
+
+Node* Normalization::visit(Addexp* node) {
+  const bool rules = pass_ == 1 || pass_ == 2 || pass_ == 4 || pass_ == 5 || pass_ == 13;
+  return ruleVisit<Addexp>(node, 0, rules ? &Normalization::sumRule : nullptr);
+}
+
+// Every summand is read as a product (s stands for s * 1); the factor that
+// occurs in most summands is taken out once, and the rest is factored again
+// by nested passes.  x + x -> x * 2, x*y + x*z -> x * (y + z).
+Node* Normalization::factorOut(Addexp* node) {
+  const std::vector<Node*> summands = norm::kids(node);
+  std::vector<Node*> products;
+  std::vector<Node*> rest;
+  for (Node* s : summands) {
+    assertDirty(s);
+    (dynamic_cast<Multexp*>(s) != nullptr ? products : rest).push_back(s);
+  }
+  std::vector<Node*> wrappers;
+  for (Node* s : rest) {
+    Multexp* w = build<Multexp>();
+    adopt(w, s);
+    wrappers.push_back(w);
+  }
+  Node* const_one = constNode(kOne);
+  for (Node* w : wrappers) adopt(w, const_one);
+
+  std::vector<Node*> plist = products;
+  plist.insert(plist.end(), wrappers.begin(), wrappers.end());
+  std::vector<Node*> factors;
+  for (Node* p : plist) {
+    enter(p, true);
+    for (Node* f : norm::kids(p)) {
+      factors.push_back(f);
+      enter(f);
+    }
+  }
+
+  HasConstValue is_one(HasConstValue::EQUAL, kOne);
+  PatternNot not_one(&is_one);
+  std::vector<Node*> candidates;
+  for (Node* f : factors)
+    if (not_one.match(f)) candidates.push_back(f);
+  HasSharingID most_frequent(sharer_, candidates);
+  Node* common = nullptr;
+  for (Node* f : candidates) {
+    if (f->getSharingId() == most_frequent.id()) {
+      common = f;
+      break;
+    }
+  }
+  assert(common != nullptr && "a sum has a factor other than 1");
+
+  HasChildThatIs has_common(&most_frequent);
+  std::vector<Node*> with_mc;
+  std::vector<Node*> wo_mc;
+  for (Node* p : plist) (has_common.match(p) ? with_mc : wo_mc).push_back(p);
+
+  if (with_mc.size() == 1) return makeN<Addexp>(summands);
+  if (!(with_mc.size() > 1)) ruleInvariantFailed(750, "[size(with_mc_142[]) > 1/1]");
+
+  for (Node* p : with_mc) {
+    enter(p, true);
+    std::vector<Node*>& children = norm::kids(p);
+    for (Node* c : children) enter(c);
+    for (auto it = children.begin(); it != children.end(); ++it) {
+      if (most_frequent.match(*it)) {
+        children.erase(it);
+        break;
+      }
+    }
+  }
+  for (Node* p : with_mc) adopt(p, const_one);
+
+  std::vector<Node*> coefficients;
+  for (Node* p : with_mc) coefficients.push_back(nestedPass(p, 4));
+  Node* mc_coefficient = makeN<Addexp>(coefficients);
+  mc_coefficient = nestedPass(mc_coefficient, 1);
+  mc_coefficient = nestedPass(mc_coefficient, 4);
+  mc_coefficient = nestedPass(mc_coefficient, 5);
+
+  if (wo_mc.size() > 1) {
+    std::vector<Node*> folded;
+    for (Node* p : wo_mc) folded.push_back(nestedPass(p, 4));
+    Node* non_mc_summand = makeN<Addexp>(folded);
+    non_mc_summand = nestedPass(non_mc_summand, 1);
+    non_mc_summand = nestedPass(non_mc_summand, 4);
+    non_mc_summand = nestedPass(non_mc_summand, 5);
+    Node* sum = make2<Addexp>(make2<Multexp>(common, mc_coefficient), non_mc_summand);
+    sum = nestedPass(sum, 1);
+    return nestedPass(sum, 4);
+  }
+  if (wo_mc.size() == 1) {
+    Node* sum = make2<Addexp>(make2<Multexp>(common, mc_coefficient), wo_mc[0]);
+    return nestedPass(sum, 4);
+  }
+  if (!wo_mc.empty()) ruleInvariantFailed(789, "[size(wo_mc_143[]) = 0/1]");
+  return nestedPass(make2<Multexp>(common, mc_coefficient), 4);
+}
+
+// --- products (passes 1, 2, 4, 13) ---------------------------------------------------
+
+Node* Normalization::productRule(Multexp* node) {
+  switch (pass_) {
+    case 1: return flatten(node);
+    case 2: return multiplyOut(node);
+    case 4: return fold(node);
+    case 13: return order(node);
+    default: return nullptr;
+  }
+}
+
+Node* Normalization::visit(Multexp* node) {
+  const bool rules = pass_ == 1 || pass_ == 2 || pass_ == 4 || pass_ == 13;
+  return ruleVisit<Multexp>(node, 0, rules ? &Normalization::productRule : nullptr);
+}
+
+// The first sum among the factors is multiplied out; nested passes flatten
+// the products and multiply out the next sum: (a + b) * c -> a*c + b*c.
+Node* Normalization::multiplyOut(Multexp* node) {
+  const std::vector<Node*> factors = norm::kids(node);
+  size_t s = 0;
+  while (s < factors.size() && dynamic_cast<Addexp*>(factors[s]) == nullptr) ++s;
+  if (s == factors.size()) return nullptr;
+  Node* sum_child = factors[s];
+  std::vector<Node*> others;
+  for (size_t i = 0; i < factors.size(); ++i)
+    if (i != s) others.push_back(factors[i]);
+  enter(sum_child, true);
+  for (Node* c : norm::kids(sum_child)) enter(c);
+
+  std::vector<Node*> prods;
+  for (Node* summand : norm::kids(sum_child)) {
+    Multexp* p = build<Multexp>();
+    adopt(p, summand);
+    prods.push_back(p);
+  }
+  for (Node* p : prods)
+    for (Node* o : others) adopt(p, o);
+  for (Node*& p : prods) p = nestedPass(p, 1);
+  for (Node*& p : prods) p = nestedPass(p, 2);
+  return nestedPass(makeN<Addexp>(prods), 1);
+}
+
+// --- unary minus (passes 1, 3) --------------------------------------------------------
+
+Node* Normalization::minusRule(Minusexp* node) {
+  Node* x = node->getChild(0);
+  if (pass_ == 1) {
+    if (dynamic_cast<Minusexp*>(x) == nullptr) return nullptr;
+    assert(x->getNodeSize() >= 1);
+    enter(x, true);
+    for (Node* c : norm::kids(x)) enter(c);
+    return x->getChild(0);
+  }
+  // pass 3
+  if (norm::isConstNode(x)) return constNode(negated(norm::constValue(x)));
+  if (dynamic_cast<Multexp*>(x) != nullptr) {
+    adopt(x, constNode(Q(-1, 1)));
+    enter(x, true);
+    for (Node* c : norm::kids(x)) enter(c);
+    return x;
+  }
+  return make2<Multexp>(constNode(Q(-1, 1)), x);
+}
+
+Node* Normalization::visit(Minusexp* node) {
+  return ruleVisit<Minusexp>(node, 1,
+                             (pass_ == 1 || pass_ == 3) ? &Normalization::minusRule : nullptr);
+}
+
+}  // namespace tovi_frontend
