@@ -50,6 +50,14 @@ class Rational {
   // range stops the run.
   static Rational genRational128(int128 n, int128 d);
 
+  // Exact operations that report, instead of stopping the run, when the
+  // reduced result leaves the symmetric 64-bit range (callers that can name
+  // the offending expression use these).  `d` must not be 0.
+  static bool tryReduce128(int128 n, int128 d, Rational* out);
+  static bool trySum(const Rational& a, const Rational& b, Rational* out);
+  static bool tryProduct(const Rational& a, const Rational& b, Rational* out);
+  static bool tryQuotient(const Rational& a, const Rational& b, Rational* out);
+
   int64_t getNumerator() const { return numerator; }
   int64_t getDenominator() const { return denominator; }
 

@@ -15,7 +15,6 @@ namespace tovi_frontend {
 namespace {
 
 typedef aux::Rational Q;
-typedef __int128 i128;
 
 const Q kZero(0, 1);
 const Q kOne(1, 1);
@@ -43,57 +42,22 @@ void writeValue(std::ostream& os, const Q& v) {
   std::exit(1);
 }
 
-i128 gcd128(i128 a, i128 b) {
-  if (a < 0) a = -a;
-  if (b < 0) b = -b;
-  while (b != 0) {
-    i128 t = a % b;
-    a = b;
-    b = t;
-  }
-  return a == 0 ? 1 : a;
-}
-
-// The reduced n/d (d != 0), or false when it does not fit.
-bool reduce(i128 n, i128 d, Q* out) {
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  const i128 g = gcd128(n, d);
-  n /= g;
-  d /= g;
-  const i128 max = std::numeric_limits<int64_t>::max();
-  if (n > max || n < -max || d > max) return false;
-  *out = Q(static_cast<int64_t>(n), static_cast<int64_t>(d));
-  return true;
-}
-
-// Products of two 64-bit values fit in 128 bits; so do the sums of two
-// such products.
 Q exactAdd(const Q& a, const Q& b) {
   Q r = kZero;
-  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getDenominator() +
-                  static_cast<i128>(b.getNumerator()) * a.getDenominator(),
-              static_cast<i128>(a.getDenominator()) * b.getDenominator(), &r))
-    constantOverflow(a, " + ", b);
+  if (!Q::trySum(a, b, &r)) constantOverflow(a, " + ", b);
   return r;
 }
 
 Q exactMul(const Q& a, const Q& b) {
   Q r = kZero;
-  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getNumerator(),
-              static_cast<i128>(a.getDenominator()) * b.getDenominator(), &r))
-    constantOverflow(a, " * ", b);
+  if (!Q::tryProduct(a, b, &r)) constantOverflow(a, " * ", b);
   return r;
 }
 
 Q exactDiv(const Q& a, const Q& b) {
   assert(b.getNumerator() != 0);
   Q r = kZero;
-  if (!reduce(static_cast<i128>(a.getNumerator()) * b.getDenominator(),
-              static_cast<i128>(a.getDenominator()) * b.getNumerator(), &r))
-    constantOverflow(a, " / ", b);
+  if (!Q::tryQuotient(a, b, &r)) constantOverflow(a, " / ", b);
   return r;
 }
 
@@ -105,15 +69,10 @@ Q exactPow(const Q& base, int64_t k) {
   const Q exponent(k, 1);
   while (k > 0) {
     if (k & 1) {
-      if (!reduce(static_cast<i128>(result.getNumerator()) * square.getNumerator(),
-                  static_cast<i128>(result.getDenominator()) * square.getDenominator(), &result))
-        constantOverflow(base, "^", exponent);
+      if (!Q::tryProduct(result, square, &result)) constantOverflow(base, "^", exponent);
     }
     k >>= 1;
-    if (k > 0 && !reduce(static_cast<i128>(square.getNumerator()) * square.getNumerator(),
-                         static_cast<i128>(square.getDenominator()) * square.getDenominator(),
-                         &square))
-      constantOverflow(base, "^", exponent);
+    if (k > 0 && !Q::tryProduct(square, square, &square)) constantOverflow(base, "^", exponent);
   }
   return result;
 }

@@ -85,7 +85,7 @@ Rational::Rational(int64_t n, int64_t d) : numerator(n), denominator(d) {
 
 Rational Rational::genRational(int64_t n, int64_t d) { return genRational128(n, d); }
 
-Rational Rational::genRational128(int128 n, int128 d) {
+bool Rational::tryReduce128(int128 n, int128 d, Rational* out) {
   const int128 g = static_cast<int128>(gcd128(abs128(n), abs128(d)));
   int128 new_denominator = d / g;
   assert(new_denominator != 0);
@@ -94,8 +94,32 @@ Rational Rational::genRational128(int128 n, int128 d) {
     new_numerator = -new_numerator;
     new_denominator = -new_denominator;
   }
-  if (!fits(new_numerator) || !fits(new_denominator)) overflow_stop("a fraction");
-  return Rational(static_cast<int64_t>(new_numerator), static_cast<int64_t>(new_denominator));
+  if (!fits(new_numerator) || !fits(new_denominator)) return false;
+  *out = Rational(static_cast<int64_t>(new_numerator), static_cast<int64_t>(new_denominator));
+  return true;
+}
+
+Rational Rational::genRational128(int128 n, int128 d) {
+  Rational r;
+  if (!tryReduce128(n, d, &r)) overflow_stop("a fraction");
+  return r;
+}
+
+// |p*s| and |r*q| are below 2^126 each, so their sum and q*s fit 128 bits.
+bool Rational::trySum(const Rational& a, const Rational& b, Rational* out) {
+  return tryReduce128(static_cast<int128>(a.numerator) * b.denominator +
+                          static_cast<int128>(b.numerator) * a.denominator,
+                      static_cast<int128>(a.denominator) * b.denominator, out);
+}
+
+bool Rational::tryProduct(const Rational& a, const Rational& b, Rational* out) {
+  return tryReduce128(static_cast<int128>(a.numerator) * b.numerator,
+                      static_cast<int128>(a.denominator) * b.denominator, out);
+}
+
+bool Rational::tryQuotient(const Rational& a, const Rational& b, Rational* out) {
+  return tryReduce128(static_cast<int128>(a.numerator) * b.denominator,
+                      static_cast<int128>(a.denominator) * b.numerator, out);
 }
 
 int Rational::compare(const Rational& other) const {
@@ -114,26 +138,27 @@ bool Rational::operator>(const Rational& other) const { return compare(other) > 
 bool Rational::operator>=(const Rational& other) const { return compare(other) >= 0; }
 
 Rational Rational::operator*(const Rational& other) const {
-  return genRational128(static_cast<int128>(numerator) * other.numerator,
-                        static_cast<int128>(denominator) * other.denominator);
+  Rational r;
+  if (!tryProduct(*this, other, &r)) overflow_stop("a product of constants");
+  return r;
 }
 
 Rational Rational::operator/(const Rational& other) const {
-  return genRational128(static_cast<int128>(numerator) * other.denominator,
-                        static_cast<int128>(denominator) * other.numerator);
+  Rational r;
+  if (!tryQuotient(*this, other, &r)) overflow_stop("a quotient of constants");
+  return r;
 }
 
-// |p*s| and |r*q| are below 2^126 each, so their sum and q*s fit 128 bits.
 Rational Rational::operator+(const Rational& other) const {
-  return genRational128(static_cast<int128>(numerator) * other.denominator +
-                            static_cast<int128>(other.numerator) * denominator,
-                        static_cast<int128>(denominator) * other.denominator);
+  Rational r;
+  if (!trySum(*this, other, &r)) overflow_stop("a sum of constants");
+  return r;
 }
 
 Rational Rational::operator-(const Rational& other) const {
-  return genRational128(static_cast<int128>(numerator) * other.denominator -
-                            static_cast<int128>(other.numerator) * denominator,
-                        static_cast<int128>(denominator) * other.denominator);
+  Rational r;
+  if (!trySum(*this, -other, &r)) overflow_stop("a difference of constants");
+  return r;
 }
 
 Rational Rational::operator-() const {
