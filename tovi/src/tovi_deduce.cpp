@@ -1,0 +1,100 @@
+// Conversion of computed interval ends into bound records, shared by every
+// contractor, and the contractors of the complex bounds.
+#include <cassert>
+#include <cmath>
+
+#include "tovi_constraint.h"
+
+namespace {
+
+// The Boolean bound implied by the real end x of a Boolean variable.
+std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x) {
+  if (is_lb) {
+    if (x < 0.0) return {false, TOVI_GEQ};
+    if (x == 0.0) return strict ? std::make_pair(true, TOVI_GEQ) : std::make_pair(false, TOVI_GEQ);
+    if (x < 1.0) return {true, TOVI_GEQ};
+    if (x == 1.0) return strict ? std::make_pair(true, TOVI_GRE) : std::make_pair(true, TOVI_GEQ);
+    return {true, TOVI_GRE};  // x > 1, or not a number
+  }
+  if (x > 1.0) return {true, TOVI_LEQ};
+  if (x == 1.0) return strict ? std::make_pair(false, TOVI_LEQ) : std::make_pair(true, TOVI_LEQ);
+  if (x > 0.0) return {false, TOVI_LEQ};
+  if (x == 0.0) return strict ? std::make_pair(false, TOVI_LES) : std::make_pair(false, TOVI_LEQ);
+  return {false, TOVI_LES};  // x < 0, or not a number
+}
+
+bool in_int_range(aux::real v) { return v > -2147483648.0 && v < 2147483647.0; }
+
+}  // namespace
+
+void complex_bound::generate_new_ub_vec(variable* var, bool new_strict, bool is_int, bool is_bool,
+                                        aux::real new_value, aux::real cur_value, bool cur_strict,
+                                        const std::vector<solver_stack_key>& reasons, std::vector<bound_info*>& out) {
+  rel_op rel = new_strict ? TOVI_LES : TOVI_LEQ;
+  aux::integer n = 0;
+  std::pair<bool, rel_op> b(false, TOVI_LEQ);
+  if (is_int) {
+    if (!in_int_range(new_value)) return;
+    n = constraint::int_rounding_bound(false, new_value, rel);
+    new_value = static_cast<aux::real>(n);
+    new_strict = false;
+  } else if (is_bool) {
+    b = value_truth_in_unit(false, new_strict, new_value);
+    rel = b.second;
+    new_value = b.first ? 1.0 : 0.0;
+    new_strict = rel == TOVI_LES;
+  }
+  if (!(new_value < cur_value || (new_value == cur_value && !cur_strict && new_strict))) return;
+  if (is_int)
+    out.push_back(constraint::make_int_bound_info(var, n, rel, reasons));
+  else if (is_bool)
+    out.push_back(constraint::make_bool_bound_info(var, b, reasons));
+  else
+    out.push_back(constraint::make_real_bound_info(var, new_value, rel, reasons));
+}
+
+void complex_bound::generate_new_lb_vec(variable* var, bool new_strict, bool is_int, bool is_bool,
+                                        aux::real new_value, aux::real cur_value, bool cur_strict,
+                                        const std::vector<solver_stack_key>& reasons, std::vector<bound_info*>& out) {
+  rel_op rel = new_strict ? TOVI_GRE : TOVI_GEQ;
+  aux::integer n = 0;
+  std::pair<bool, rel_op> b(false, TOVI_GEQ);
+  if (is_int) {
+    if (!in_int_range(new_value)) return;
+    n = constraint::int_rounding_bound(true, new_value, rel);
+    new_value = static_cast<aux::real>(n);
+    new_strict = false;
+  } else if (is_bool) {
+    b = value_truth_in_unit(true, new_strict, new_value);
+    rel = b.second;
+    new_value = b.first ? 1.0 : 0.0;
+    new_strict = rel == TOVI_GRE;
+  }
+  if (!(new_value > cur_value || (new_value == cur_value && !cur_strict && new_strict))) return;
+  if (is_int)
+    out.push_back(constraint::make_int_bound_info(var, n, rel, reasons));
+  else if (is_bool)
+    out.push_back(constraint::make_bool_bound_info(var, b, reasons));
+  else
+    out.push_back(constraint::make_real_bound_info(var, new_value, rel, reasons));
+}
+
+// ---------------------------------------------------------------------------
+// Contractors of the complex bounds.
+//
+// A contractor may always derive fewer bounds than the strongest possible
+// ones without losing soundness: the search then splits more.  The complex
+// bounds do not narrow their variables yet; the truth values above still
+// detect every conflict of a box.
+
+std::vector<bound_info*> cb_add::deduce() { return {}; }
+std::vector<bound_info*> cb_sub::deduce() { return {}; }
+std::vector<bound_info*> cb_mult::deduce() { return {}; }
+std::vector<bound_info*> cb_min::deduce() { return {}; }
+std::vector<bound_info*> cb_max::deduce() { return {}; }
+std::vector<bound_info*> cb_cmul::deduce() { return {}; }
+std::vector<bound_info*> cb_abs::deduce() { return {}; }
+std::vector<bound_info*> cb_exp::deduce() { return {}; }
+std::vector<bound_info*> cb_pow::deduce() { return {}; }
+std::vector<bound_info*> cb_nrt::deduce() { return {}; }
+std::vector<bound_info*> cb_cos_sin::deduce() { return {}; }

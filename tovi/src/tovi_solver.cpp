@@ -1,0 +1,489 @@
+// Life cycle of the solver object: construction, the start of a solve, the
+// per-level undo, backjumping, statistics and destruction.
+#include "tovi_solver.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+tovi_solver::tovi_solver()
+    : _var_pos(0), _vsids_redecide_count(0), _max_var_activity(0.0), _next_var_id(0), _num_vars(0),
+      _num_bool_vars(0), _num_int_vars(0), _num_real_vars(0), _num_exist_vars(0), _num_forall_vars(0),
+      _num_random_vars(0), _num_cb(0), _empty_clause(false), _empty_clause_target(false), _base_clauses(2),
+      _conflict_clauses(2), _next_clause_id(0), _sat_problem_clauses(0), _dl(0), _conflicting_clause(nullptr),
+      _conflicting_atom(nullptr), _target_thresholds(0.0L, 1.0L), _probability_resolution(0.0L),
+      _pruned_forall_var(false), _expected_value(false), _p_expect_variable(nullptr),
+      _target_thresholds_exp(-1e9, 1e9), _max_exp_lb(-1e9), _max_exp_ub(1e9), _max_exp_mid(-1e9),
+      _max_exp_restart(true), _activity_increment(1.0), _activity_growth(1.0 / 0.95), _split_marks_outdated(false),
+      _split_marks_dl(-1), _point_split_phase(false), _point_split_phase_dl(0), _conflicts_since_restart(0),
+      _restart_interval(100), _restart_limit(500), _print_solutions(true), _post_decimal_positions(8),
+      _solution_printer(nullptr), _cpu_time_limit(-1.0), _start_tick(-1.0), _min_split_width(0.01),
+      _delta_absolute(0.001), _delta_relative(0.0), _interval_divide(2.0), _decide_less_active_bounds(false),
+      _decide_more_active_bounds(false), _approx_solutions_true(false), _decide_quant_val_most_impact(true),
+      _decide_quant_val_less_impact(false), _decide_quant_val_random(false), _purification_quant(true),
+      _solution_directed_backjumping(true), _probability_learning(false), _solution_learning(false),
+      _print_all_solutions(false), _check_sat_before_decide(false), _strongsat(false), _point_split_enabled(false),
+      _restarts_enabled(false), _keep_conflict_clauses(5000), _delete_implied_clauses(false), _purification(false),
+      _continue_after_unknown(false), _reset_activities_on_unwind(false), _unwatch_true_clauses(false) {
+  _num_decisions = _num_quant_decisions = _num_non_singleton_decisions = 0;
+  _num_assignments = _num_iq_additions = _num_conflicts = _num_unknowns = 0;
+  _num_restarts = _num_point_splits = _num_implied_conflict_clauses = 0;
+  _max_backjump_distance = _max_dl = _max_num_deductions_per_dl = 0;
+  _mean_learnt_clause_size = 0.0;
+  reset_stats(true);
+  assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
+  assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
+  assert(_interval_divide > 1);
+  assert(_prob_stack.empty());
+  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
+  srand(static_cast<unsigned>(time(0)));
+}
+
+tovi_solver::~tovi_solver() {
+  clear_iq();
+  update_stacks(0);
+  delete_formula();
+  reset_stats(true);
+  reset_internal_data();
+  mpfr_free_cache();
+}
+
+bool tovi_solver::stacks_reset() const {
+  return _num_deductions_on_DL.empty() && _solver_stack.empty() && _stack_of_unit_clauses.empty() &&
+         _stack_of_true_clauses.empty() && _stack_of_true_or_false_constraints.empty() &&
+         _stack_of_point_split_vars.empty();
+}
+
+void tovi_solver::push_root_prob_element() {
+  _prob_stack.clear();
+  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
+}
+
+void tovi_solver::init_solver() {
+  assert(stacks_reset());
+  assert(_iq.empty());
+  assert(_conflict_clauses_last_unwind.empty());
+
+  _var_pos = 0;
+  _vsids_redecide_count = 0;
+  _max_var_activity = 0.0;
+  _num_quant_decisions = _num_non_singleton_decisions = 0;
+  _num_solutions = _num_candidate_solutions = 0;
+  _num_completed_situations = _num_cached_prob_deductions = 0;
+  _mean_learnt_clause_size = 0.0;
+  _pruned_forall_var = false;
+  _sat_problem_clauses = 0;
+  _dl = 0;
+  _conflicting_clause = nullptr;
+  _conflicting_atom = nullptr;
+  _point_split_phase = false;
+  _point_split_phase_dl = 0;
+  _conflicts_since_restart = 0;
+  _restart_interval = 100;
+  _restart_limit = 500;
+  _num_unknowns = 0;
+  _num_decisions = _num_assignments = _num_iq_additions = _num_conflicts = 0;
+  _num_restarts = _num_point_splits = _num_implied_conflict_clauses = 0;
+  _max_backjump_distance = _max_dl = _max_num_deductions_per_dl = 0;
+  _split_marks_outdated = false;
+  _split_marks_dl = -1;
+  reset_split_marks();
+
+  assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
+  assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
+
+  if (!_expected_value) {
+    assert(_p_expect_variable == nullptr);
+    push_root_prob_element();
+    assert(_solution_tree.get_depth() == 0);
+  } else {
+    assert(_p_expect_variable != nullptr);
+    auto announce = [](const char* text) {
+      std::cout << "Mode: Conditional expectation computation!" << std::endl << text;
+    };
+    if (_target_thresholds._prob_low > 0.0L || _target_thresholds._prob_up < 1.0L) {
+      announce("No thresholding allowed. Resetting thresholds!");
+      _target_thresholds = prob_interval(0.0L, 1.0L);
+    }
+    if (_probability_resolution > 0.0L) {
+      announce("Accuracy option not allowed. Resetting!");
+      _probability_resolution = 0.0L;
+    }
+    if (_solution_directed_backjumping) {
+      announce("Solution-directed backjumping not allowed.");
+      _solution_directed_backjumping = false;
+    }
+    if (_probability_learning) {
+      announce("Probability learning not allowed.");
+      _probability_learning = false;
+    }
+    if (_solution_learning) {
+      announce("Solution learning not allowed.");
+      _solution_learning = false;
+    }
+    _prob_stack.clear();
+    const exp_val_interval init = _p_expect_variable->get_init_interval_exp();
+    const double lo = init._exp_val_low, hi = init._exp_val_up;
+    exp_val_interval& th = _target_thresholds_exp;
+    if (th._exp_val_up > hi) th._exp_val_up = hi < th._exp_val_low ? th._exp_val_low : hi;
+    if (lo > th._exp_val_low) th._exp_val_low = std::min(lo, th._exp_val_up);
+    assert(_prob_stack.empty());
+    _prob_stack.push_back(prob_info(exp_val_interval(0.0, 0.0), th, false));
+    _prob_stack[0]._exp_val = exp_val_interval(lo, lo);
+    _prob_stack[0]._domain_exp_val = exp_val_interval(lo, hi);
+    assert(_solution_tree.get_depth() == 0);
+    _max_exp_lb = lo;
+    _max_exp_ub = hi;
+    _max_exp_mid = lo;
+    _max_exp_restart = true;
+  }
+
+  _dl = 0;
+  update_stacks(1);
+  reset_clause_activities();
+  set_initial_ranges(true);
+  sort_variables_by_order();
+  if (_purification || _purification_quant || _probability_learning) {
+    clear_purification_infos();
+    set_purification_infos();
+  }
+  delete_pseudo_clauses();
+}
+
+void tovi_solver::update_stacks(aux::card level) {
+  _num_deductions_on_DL.resize(level, 0);
+
+  for (size_t l = level; l < _solver_stack.size(); ++l)
+    for (bound_info* p_bi : _solver_stack[l]) delete p_bi;
+  _solver_stack.resize(level);
+  // Stamp 0 of level 0 stays empty, so the level-0 bounds start at stamp 1.
+  if (level == 1 && _solver_stack[0].empty()) _solver_stack[0].push_back(nullptr);
+
+  for (size_t l = level; l < _stack_of_unit_clauses.size(); ++l) {
+    for (clause* p_cl : _stack_of_unit_clauses[l]) {
+      assert(p_cl->is_unit());
+      p_cl->unset_unit();
+    }
+  }
+  _stack_of_unit_clauses.resize(level);
+
+  for (size_t l = level; l < _stack_of_true_clauses.size(); ++l) {
+    for (clause* p_cl : _stack_of_true_clauses[l]) {
+      assert(p_cl->is_true());
+      p_cl->unset_truth_value();
+      if (_unwatch_true_clauses && !p_cl->is_implied()) p_cl->set_watches();
+      if (p_cl->is_problem_clause()) {
+        assert(_sat_problem_clauses > 0);
+        --_sat_problem_clauses;
+      }
+    }
+  }
+  _stack_of_true_clauses.resize(level);
+
+  for (size_t l = level; l < _stack_of_true_or_false_constraints.size(); ++l) {
+    for (constraint* p_c : _stack_of_true_or_false_constraints[l]) {
+      assert(p_c->is_true() || p_c->is_false());
+      p_c->unset_truth_value();
+    }
+  }
+  _stack_of_true_or_false_constraints.resize(level);
+
+  if (_point_split_enabled) {
+    for (size_t l = level; l < _stack_of_point_split_vars.size(); ++l) {
+      for (variable* p_var : _stack_of_point_split_vars[l]) {
+        assert(p_var->was_point_splitted());
+        p_var->_point_splitted = false;
+      }
+    }
+    _stack_of_point_split_vars.resize(level);
+  }
+}
+
+void tovi_solver::backjump(aux::card level) {
+  if (static_cast<aux::card>(_split_marks_dl) >= level) {
+    _split_marks_dl = -1;
+    _split_marks_outdated = true;
+  }
+  if (_dl - level > _max_backjump_distance) _max_backjump_distance = _dl - level;
+  _dl = level;
+  if (_point_split_enabled && _point_split_phase && level < _point_split_phase_dl) _point_split_phase = false;
+  update_stacks(level + 1);
+  for (variable* p_var : _vars) {
+    assert(!(p_var->has_lb_in_iq()));
+    assert(!(p_var->has_ub_in_iq()));
+    p_var->remove_bounds_from_dl(level + 1);
+  }
+  for (variable* v : _quant_vars) {
+    quant_var* p_qvar = static_cast<quant_var*>(v);
+    assert(!(p_qvar->has_lb_in_iq()));
+    assert(!(p_qvar->has_ub_in_iq()));
+    p_qvar->remove_bounds_from_dl(level + 1);
+    bound_info* qvar_lb = p_qvar->get_lower_bi();
+    bound_info* qvar_ub = p_qvar->get_upper_bi();
+    assert(qvar_lb != nullptr && qvar_ub != nullptr);
+    qvar_lb->_dl = level;
+    qvar_ub->_dl = level;
+    try_to_set_bound(qvar_lb, true, false);
+    try_to_set_bound(qvar_ub, true, false);
+  }
+  bool vsids = false, disc_front = false;
+  for (int i = 0; i < 4; ++i) {
+    if (_decision_heuristics.get_var_order(i) == VO_VSIDS) vsids = true;
+    if (_decision_heuristics.get_var_order(i) == VO_DISCRETE_FIRST) disc_front = true;
+  }
+  if (vsids) sort_variables_by_order();
+  _activity_increment = _activity_increment * _activity_growth;
+  if (disc_front) _var_pos = 0;
+}
+
+void tovi_solver::delete_pseudo_clauses() {
+  for (clause* p_cl : _pseudo_clauses) delete p_cl;
+  _pseudo_clauses.clear();
+}
+
+void tovi_solver::reset_clause_activities() {
+  for (std::vector<clause*>& list : _conflict_clauses)
+    for (clause* p_cl : list) p_cl->_activity = 0;
+}
+
+void tovi_solver::clear_purification_infos() {
+  for (variable* v : _vars) v->clear_purification_infos();
+  for (variable* v : _quant_vars) v->clear_purification_infos();
+}
+
+void tovi_solver::set_purification_infos() {
+  for (std::vector<clause*>& list : _base_clauses)
+    for (clause* p_cl : list) p_cl->set_purification_infos();
+}
+
+void tovi_solver::sort_variables_by_order() {
+  const decision_heuristics_type order = _decision_heuristics;
+  auto before = [&order](variable* a, variable* b) {
+    for (int i = 0; i < 4; ++i) {
+      const var_order_type code = order.get_var_order(i);
+      bool ab = false, ba = false;
+      switch (code) {
+        case VO_NATURAL: return false;
+        case VO_BMC_FORWARD:
+          ab = static_cast<aux::card>(a->_unwinding_depth) < static_cast<aux::card>(b->_unwinding_depth);
+          ba = static_cast<aux::card>(b->_unwinding_depth) < static_cast<aux::card>(a->_unwinding_depth);
+          break;
+        case VO_BMC_BACKWARD:
+          ab = static_cast<aux::card>(a->_unwinding_depth) > static_cast<aux::card>(b->_unwinding_depth);
+          ba = static_cast<aux::card>(b->_unwinding_depth) > static_cast<aux::card>(a->_unwinding_depth);
+          break;
+        case VO_BOOL_FIRST: ab = a->is_bool() && !b->is_bool(); ba = b->is_bool() && !a->is_bool(); break;
+        case VO_BOOL_LAST: ab = !a->is_bool() && b->is_bool(); ba = !b->is_bool() && a->is_bool(); break;
+        case VO_VSIDS: {
+          const double ma = std::max(a->_activity_lb, a->_activity_ub);
+          const double mb = std::max(b->_activity_lb, b->_activity_ub);
+          ab = ma > mb;
+          ba = mb > ma;
+          break;
+        }
+        case VO_DOMINANT_FIRST:
+          ab = a->_is_problem_var && !b->_is_problem_var;
+          ba = b->_is_problem_var && !a->_is_problem_var;
+          break;
+        case VO_INT_FIRST: ab = a->is_int() && !b->is_int(); ba = b->is_int() && !a->is_int(); break;
+        case VO_INT_LAST: ab = !a->is_int() && b->is_int(); ba = !b->is_int() && a->is_int(); break;
+        case VO_DISCRETE_FIRST:
+          if (a->is_bool() != b->is_bool()) {
+            ab = a->is_bool();
+            ba = b->is_bool();
+          } else {
+            ab = a->is_int() && !b->is_int();
+            ba = b->is_int() && !a->is_int();
+          }
+          break;
+        default: break;
+      }
+      if (ab) return true;
+      if (ba) return false;
+    }
+    return false;
+  };
+  std::stable_sort(_sorted_vars.begin(), _sorted_vars.end(), before);
+  _var_pos = 0;
+  _vsids_redecide_count = 0;
+}
+
+void tovi_solver::reset_split_marks() {
+  for (variable* v : _vars) v->_branchable = !v->_constant_range;
+}
+
+void tovi_solver::register_solution_printer(solution_printer* printer) {
+  _solution_printer = printer;
+  if (printer != nullptr) printer->_solver = this;
+}
+
+void tovi_solver::delete_formula() {
+  assert(_base_clauses.size() == 2);
+  for (std::vector<clause*>& list : _base_clauses) {
+    for (clause* p_cl : list) delete p_cl;
+    list.clear();
+  }
+  _empty_clause = _empty_clause_target = false;
+  assert(_conflict_clauses.size() == 2);
+  for (std::vector<clause*>& list : _conflict_clauses) {
+    for (clause* p_cl : list) delete p_cl;
+    list.clear();
+  }
+  _conflict_clauses_last_unwind.clear();
+  delete_pseudo_clauses();
+  for (constraint* p_c : _all_constraints) delete p_c;
+  _all_constraints.clear();
+  for (variable* v : _vars) {
+    v->remove_bounds_from_dl(0);
+    delete v;
+  }
+  _vars.clear();
+  _sorted_vars.clear();
+  for (variable* v : _quant_vars) {
+    v->remove_bounds_from_dl(0);
+    delete v;
+  }
+  _quant_vars.clear();
+}
+
+void tovi_solver::reset_internal_data() {
+  _var_pos = 0;
+  _vsids_redecide_count = 0;
+  _next_var_id = 0;
+  _max_var_activity = 0.0;
+  _num_quant_decisions = _num_non_singleton_decisions = 0;
+  _num_solutions = _num_candidate_solutions = 0;
+  _num_completed_situations = _num_cached_prob_deductions = 0;
+  _pruned_forall_var = _approx_solutions_true = _decide_quant_val_less_impact = false;
+  _decide_quant_val_random = _solution_learning = _print_all_solutions = _expected_value = false;
+  _decide_quant_val_most_impact = _purification_quant = _solution_directed_backjumping = true;
+  _probability_learning = true;
+  _p_expect_variable = nullptr;
+  _target_thresholds_exp = exp_val_interval(-1e9, 1e9);
+  _interval_divide = 2.0;
+  _decide_less_active_bounds = _decide_more_active_bounds = false;
+  _empty_clause = _empty_clause_target = false;
+  assert(_base_clauses.size() == 2);
+  assert(_base_clauses[0].empty());
+  assert(_base_clauses[1].empty());
+  assert(_conflict_clauses.size() == 2);
+  assert(_conflict_clauses[0].empty());
+  assert(_conflict_clauses[1].empty());
+  _next_clause_id = 0;
+  _sat_problem_clauses = 0;
+  _dl = 0;
+  _conflicting_clause = nullptr;
+  _conflicting_atom = nullptr;
+  _min_split_width = 0.01;
+  _delta_absolute = 0.001;
+  _delta_relative = 0.0;
+  _check_sat_before_decide = _strongsat = _point_split_enabled = _restarts_enabled = false;
+  _delete_implied_clauses = _purification = _continue_after_unknown = _unwatch_true_clauses = false;
+  _conflicts_since_restart = 0;
+  _restart_interval = 100;
+  _restart_limit = 500;
+  _keep_conflict_clauses = 5000;
+  _num_vars = _num_bool_vars = _num_int_vars = _num_real_vars = 0;
+  _num_exist_vars = _num_forall_vars = _num_random_vars = _num_cb = 0;
+  _num_unknowns = _num_unknowns_total = 0;
+  _print_solutions = true;
+  _post_decimal_positions = 8;
+  assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
+  assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
+  assert(_interval_divide > 1);
+  _target_thresholds = prob_interval(0.0L, 1.0L);
+  assert(_target_thresholds._prob_low == 0.0);
+  assert(_target_thresholds._prob_up == 1.0);
+  _prob_stack.clear();
+  _prob_stack.push_back(prob_info());
+  _solution_tree.reset();
+}
+
+void tovi_solver::reset_stats(bool all) {
+  if (all) {
+    _num_decisions_total = _num_quant_decisions_total = _num_non_singleton_decisions_total = 0;
+    _num_assignments_total = _num_iq_additions_total = _num_conflicts_total = _num_unknowns_total = 0;
+    _num_restarts_total = _num_point_splits_total = _num_implied_conflict_clauses_total = 0;
+    _max_backjump_distance_total = _max_dl_total = _max_num_deductions_per_dl_total = 0;
+    _mean_learnt_clause_size_total = 0.0;
+    _num_solutions = _num_candidate_solutions = 0;
+    _num_completed_situations = _num_cached_prob_deductions = 0;
+    return;
+  }
+  const double prev_weight = static_cast<double>(_num_conflicts_total) + static_cast<double>(_num_unknowns_total);
+  const double cur_weight = static_cast<double>(_num_conflicts) + static_cast<double>(_num_unknowns);
+  if (prev_weight + cur_weight != 0.0)
+    _mean_learnt_clause_size_total =
+        (_mean_learnt_clause_size_total * prev_weight + _mean_learnt_clause_size * cur_weight) /
+        (prev_weight + cur_weight);
+  _num_decisions_total += _num_decisions;
+  _num_quant_decisions_total += _num_quant_decisions;
+  _num_non_singleton_decisions_total += _num_non_singleton_decisions;
+  _num_assignments_total += _num_assignments;
+  _num_iq_additions_total += _num_iq_additions;
+  _num_conflicts_total += _num_conflicts;
+  _num_unknowns_total += _num_unknowns;
+  _num_restarts_total += _num_restarts;
+  _num_point_splits_total += _num_point_splits;
+  _num_implied_conflict_clauses_total += _num_implied_conflict_clauses;
+  _max_backjump_distance_total = std::max(_max_backjump_distance_total, _max_backjump_distance);
+  _max_dl_total = std::max(_max_dl_total, _max_dl);
+  _max_num_deductions_per_dl_total = std::max(_max_num_deductions_per_dl_total, _max_num_deductions_per_dl);
+}
+
+// ---------------------------------------------------------------------------
+// Final check of a candidate box
+
+bool tovi_solver::all_problem_clauses_true() const {
+  return _sat_problem_clauses == _base_clauses[0].size() + _base_clauses[1].size();
+}
+
+bool tovi_solver::check_satisfiability() {
+  bool became_unit = false, became_true = false;
+  std::vector<constraint*> new_atoms;
+  std::vector<bound_info*> deduced;
+  for (std::vector<clause*>& list : _base_clauses) {
+    for (clause* p_cl : list) {
+      if (p_cl->is_true()) continue;
+      const bool sat = p_cl->evaluate(became_unit, became_true, new_atoms, deduced, true);
+      assert(deduced.empty());
+      for (constraint* p_c : new_atoms) _stack_of_true_or_false_constraints[_dl].push_back(p_c);
+      if (sat) {
+        p_cl->set_to_true();
+        _stack_of_true_clauses[_dl].push_back(p_cl);
+        ++_sat_problem_clauses;
+      }
+    }
+  }
+  return all_problem_clauses_true();
+}
+
+// ---------------------------------------------------------------------------
+// Probability layer
+
+void tovi_solver::set_thresholds(long_real lt, long_real ut) {
+  assert(_prob_stack.size() == 1);
+  assert(_prob_stack[0]._prob._prob_low >= 0.0 && _prob_stack[0]._prob._prob_up <= 1.0);
+  assert(_prob_stack[0]._thresholds._prob_low >= 0.0 && _prob_stack[0]._thresholds._prob_up <= 1.0);
+  assert(lt >= 0.0 && ut <= 1.0 && lt <= ut);
+  _target_thresholds = prob_interval(lt, ut);
+  _prob_stack[0]._thresholds = _target_thresholds;
+}
+
+void tovi_solver::set_thresholds_exp(aux::real lt_exp, aux::real ut_exp) {
+  assert(_prob_stack.size() == 1);
+  assert(_prob_stack[0]._exp_val._exp_val_low >= -1e9 && _prob_stack[0]._exp_val._exp_val_up <= 1e9);
+  assert(_prob_stack[0]._thresholds_exp._exp_val_low >= -1e9 && _prob_stack[0]._thresholds_exp._exp_val_up <= 1e9);
+  assert(lt_exp >= -10e8 && ut_exp <= 10e8 && lt_exp <= ut_exp);
+  _target_thresholds_exp = exp_val_interval(lt_exp, ut_exp);
+  _prob_stack[0]._thresholds_exp = _target_thresholds_exp;
+}
+
+void tovi_solver::set_probability_accuracy(long_real accur) {
+  assert(accur >= 0.0 && accur <= 1.0);
+  _probability_resolution = accur;
+}

@@ -1,0 +1,353 @@
+// Truth values of complex bounds under interval assignments: the interval of
+// f is computed from the argument ends with outward rounding and compared
+// with the interval of x.
+#include <mpfr.h>
+
+#include <cassert>
+#include <cmath>
+
+#include "aux_constants.h"
+#include "aux_rounding.h"
+#include "tovi_constraint.h"
+
+namespace {
+
+// f(x) for one double, computed by MPFR at 53 bits in the given direction
+// (a double converts in and out exactly at that precision).
+template <typename F>
+double mpfr_apply(double x, mpfr_rnd_t rnd, F f) {
+  mpfr_t a;
+  mpfr_init2(a, 53);
+  mpfr_set_d(a, x, rnd);
+  f(a, rnd);
+  const double r = mpfr_get_d(a, rnd);
+  mpfr_clear(a);
+  return r;
+}
+
+double exp_dir(double x, mpfr_rnd_t rnd) {
+  return mpfr_apply(x, rnd, [](mpfr_t a, mpfr_rnd_t r) { mpfr_exp(a, a, r); });
+}
+
+double pow_dir(double x, long n, mpfr_rnd_t rnd) {
+  return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_pow_si(a, a, n, r); });
+}
+
+double root_dir(double x, long n, mpfr_rnd_t rnd) {
+  if (n <= 0) return NAN;
+  return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_rootn_ui(a, a, static_cast<unsigned long>(n), r); });
+}
+
+double cos_dir(double x, mpfr_rnd_t rnd) {
+  return mpfr_apply(x, rnd, [](mpfr_t a, mpfr_rnd_t r) { mpfr_cos(a, a, r); });
+}
+
+// The larger / smaller of two ends; on equal values the non-strict one.
+end_pair larger(end_pair p, end_pair q) {
+  if (q.second > p.second) return q;
+  if (p.second == q.second && p.first && !q.first) return q;
+  return p;
+}
+end_pair smaller(end_pair p, end_pair q) {
+  if (q.second < p.second) return q;
+  if (p.second == q.second && p.first && !q.first) return q;
+  return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// End-pair arithmetic
+
+end_pair bound_add(bool sa, bool sb, double a, double b, aux::dir d) { return end_pair(sa || sb, aux::add(d, a, b)); }
+end_pair bound_sub(bool sa, bool sb, double a, double b, aux::dir d) { return end_pair(sa || sb, aux::sub(d, a, b)); }
+
+end_pair bound_cmult(bool s, double a, double k, aux::dir d) {
+  if (k == 0.0 || (a == 0.0 && !s)) return end_pair(false, 0.0);
+  return end_pair(s, aux::mul(d, a, k));
+}
+
+end_pair bound_mult(bool sa, bool sb, double a, double b, aux::dir d) {
+  // A non-strict zero factor makes the product exactly 0, infinite partner
+  // included.
+  if ((a == 0.0 && !sa) || (b == 0.0 && !sb)) return end_pair(false, 0.0);
+  return end_pair(sa || sb, aux::mul(d, a, b));
+}
+
+void cb_mult::hull_of_products(const end_pair* products, size_t n, end_pair& lowest, end_pair& highest) {
+  assert(n > 0);
+  lowest = highest = products[0];
+  for (size_t i = 1; i < n; ++i) {
+    const end_pair& p = products[i];
+    if (p.second < lowest.second || (p.second == lowest.second && !p.first && lowest.first)) lowest = p;
+    if (p.second > highest.second || (p.second == highest.second && !p.first && highest.first)) highest = p;
+  }
+}
+
+void cb_mult::hull_of_products(const std::vector<end_pair>& products, end_pair& lowest, end_pair& highest) {
+  hull_of_products(products.data(), products.size(), lowest, highest);
+}
+
+// ---------------------------------------------------------------------------
+// Comparison of x with f
+
+truth_value bound::truth_value_for_constraint(aux::real a, aux::real b, bool as, bool bs, end_pair f_lb,
+                                              end_pair f_ub, const reason_idx& L, const reason_idx& U,
+                                              std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  assert(!L.empty() && "! reasons_for_rhs_lb.empty()");
+  assert(!U.empty() && "! reasons_for_rhs_ub.empty()");
+  const double fl = f_lb.second, fu = f_ub.second;
+  const bool fls = f_lb.first, fus = f_ub.first;
+  auto give = [&reasons](const reason_idx& r, unsigned x_side) {
+    for (unsigned i = 0; i < r.n; ++i) reasons.push_back(r.v[i]);
+    reasons.push_back(x_side);
+    return truth_value::make_false();
+  };
+  // x entirely below f / entirely above f.
+  const bool below_ns = fl > b || (fl == b && (bs || fls));
+  const bool above_ns = a > fu || (a == fu && (as || fus));
+  switch (_rel) {
+    case TOVI_GEQ:
+      if (below_ns) return give(L, 2);
+      if (a >= fu) return truth_value::make_true();
+      return truth_value();
+    case TOVI_GRE:
+      if (fl >= b) return give(L, 2);
+      if (above_ns) return truth_value::make_true();
+      return truth_value();
+    case TOVI_LEQ:
+      if (above_ns) return give(U, 1);
+      if (fl >= b) return truth_value::make_true();
+      return truth_value();
+    case TOVI_LES:
+      if (a >= fu) return give(U, 1);
+      if (below_ns) return truth_value::make_true();
+      return truth_value();
+    default:
+      assert(_rel == TOVI_EQU);
+      if (below_ns) return give(L, 2);
+      if (above_ns) return give(U, 1);
+      if (a == b && b == fl && fl == fu && !as && !bs && !fls && !fus) return truth_value::make_true();
+      return truth_value();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Per class
+
+truth_value cb_add::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
+                                               std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const end_pair lo = bound_add(y_lbs, z_lbs, y_lb, z_lb, aux::dir::down);
+  const end_pair hi = bound_add(y_ubs, z_ubs, y_ub, z_ub, aux::dir::up);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 5}, {4, 6}, reasons);
+}
+
+truth_value cb_sub::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
+                                               std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const end_pair lo = bound_sub(y_lbs, z_ubs, y_lb, z_ub, aux::dir::down);
+  const end_pair hi = bound_sub(y_ubs, z_lbs, y_ub, z_lb, aux::dir::up);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 6}, {4, 5}, reasons);
+}
+
+truth_value cb_mult::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                                bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                                bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
+                                                std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const end_pair ys[2] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub)};
+  const end_pair zs[2] = {end_pair(z_lbs, z_lb), end_pair(z_ubs, z_ub)};
+  end_pair products[8];
+  size_t k = 0;
+  for (const end_pair& y : ys)
+    for (const end_pair& z : zs) products[k++] = bound_mult(y.first, z.first, y.second, z.second, aux::dir::down);
+  for (const end_pair& y : ys)
+    for (const end_pair& z : zs) products[k++] = bound_mult(y.first, z.first, y.second, z.second, aux::dir::up);
+  end_pair lo, hi;
+  hull_of_products(products, 8, lo, hi);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 4, 5, 6},
+                                    {3, 4, 5, 6}, reasons);
+}
+
+truth_value cb_min::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
+                                               std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const end_pair lo = smaller(end_pair(y_lbs, y_lb), end_pair(z_lbs, z_lb));
+  const end_pair hi = smaller(end_pair(y_ubs, y_ub), end_pair(z_ubs, z_ub));
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 5}, {4, 6}, reasons);
+}
+
+truth_value cb_max::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
+                                               std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const end_pair lo = larger(end_pair(y_lbs, y_lb), end_pair(z_lbs, z_lb));
+  const end_pair hi = larger(end_pair(y_ubs, y_ub), end_pair(z_ubs, z_ub));
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 5}, {4, 6}, reasons);
+}
+
+truth_value cb_cmul::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                                bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                                bool y_ubs, std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const double k = _factor;
+  if (k >= 0.0) {
+    const end_pair lo = bound_cmult(y_lbs, y_lb, k, aux::dir::down);
+    const end_pair hi = bound_cmult(y_ubs, y_ub, k, aux::dir::up);
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
+  }
+  const end_pair lo = bound_cmult(y_ubs, y_ub, k, aux::dir::down);
+  const end_pair hi = bound_cmult(y_lbs, y_lb, k, aux::dir::up);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4}, {3}, reasons);
+}
+
+truth_value cb_abs::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  if (y_lb >= 0.0)
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(y_lbs, y_lb),
+                                      end_pair(y_ubs, y_ub), {3}, {4, 3}, reasons);
+  if (y_ub <= 0.0)
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(y_ubs, -y_ub),
+                                      end_pair(y_lbs, -y_lb), {4}, {3, 4}, reasons);
+  // y_lb < 0 < y_ub (or an end that is not a number, which yields no verdict).
+  const end_pair hi = larger(end_pair(y_lbs, -y_lb), end_pair(y_ubs, y_ub));
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(false, 0.0), hi, {3, 4},
+                                    {3, 4}, reasons);
+}
+
+truth_value cb_exp::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const end_pair lo(y_lbs, exp_dir(y_lb, MPFR_RNDD));
+  const end_pair hi(y_ubs, exp_dir(y_ub, MPFR_RNDU));
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
+}
+
+truth_value cb_pow::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const long n = _n;
+  if (n % 2 != 0) {
+    const end_pair lo(y_lbs, pow_dir(y_lb, n, MPFR_RNDD));
+    const end_pair hi(y_ubs, pow_dir(y_ub, n, MPFR_RNDU));
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
+  }
+  if (y_lb >= 0.0) {
+    const end_pair lo(y_lbs, pow_dir(y_lb, n, MPFR_RNDD));
+    const end_pair hi(y_ubs, pow_dir(y_ub, n, MPFR_RNDU));
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {3, 4}, reasons);
+  }
+  if (y_ub <= 0.0) {
+    const end_pair lo(y_ubs, pow_dir(y_ub, n, MPFR_RNDD));
+    const end_pair hi(y_lbs, pow_dir(y_lb, n, MPFR_RNDU));
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4}, {3, 4}, reasons);
+  }
+  const end_pair hi =
+      larger(end_pair(y_lbs, pow_dir(y_lb, n, MPFR_RNDU)), end_pair(y_ubs, pow_dir(y_ub, n, MPFR_RNDU)));
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(false, 0.0), hi, {4, 3},
+                                    {3, 4}, reasons);
+}
+
+truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                               bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                               bool y_ubs, std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  const long n = _n;
+  if (n % 2 != 0) {
+    const end_pair lo(y_lbs, root_dir(y_lb, n, MPFR_RNDD));
+    const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
+  }
+  // An even root has a solution of either sign; x's interval picks the branch.
+  if (lhs_ub < 0.0) {
+    const end_pair lo(y_ubs, -root_dir(y_ub, n, MPFR_RNDU));
+    const end_pair hi(y_lbs, -root_dir(y_lb, n, MPFR_RNDD));
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4, 2, 1}, {3, 2, 1},
+                                      reasons);
+  }
+  const end_pair lo(y_lbs, root_dir(y_lb, n, MPFR_RNDD));
+  const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 1, 2}, {4, 1, 2},
+                                    reasons);
+}
+
+// ---------------------------------------------------------------------------
+// Cosine and sine
+
+void cb_cos_sin::fmod(aux::real& lb, aux::real& ub) {
+  const double divisor = lb < 0.0 ? aux::pi_twice_lower : aux::pi_twice_upper;
+  const double q = std::floor(aux::div_down(lb, divisor));
+  assert(q > -2147483648.0 && q < 2147483647.0);
+  const aux::integer n = static_cast<aux::integer>(q);
+  const double dn = static_cast<double>(n);
+  double t_lo, t_hi;
+  if (n > 0) {
+    t_lo = aux::mul_down(dn, aux::pi_twice_lower);
+    t_hi = aux::mul_up(dn, aux::pi_twice_upper);
+  } else {
+    t_lo = aux::mul_down(dn, aux::pi_twice_upper);
+    t_hi = aux::mul_up(dn, aux::pi_twice_lower);
+  }
+  assert(t_lo <= t_hi && "y_lb <= y_ub");
+  ub = aux::sub_up(ub, t_lo);
+  lb = aux::sub_down(lb, t_hi);
+}
+
+void cb_cos_sin::cos_range(bool is_sin, end_pair y_lb, end_pair y_ub, end_pair& lo, end_pair& hi) {
+  lo = end_pair(false, -1.0);
+  hi = end_pair(false, 1.0);
+  double a = y_lb.second, b = y_ub.second;
+  if (is_sin) {
+    // sin(y) = cos(y - pi/2)
+    a = aux::sub_down(a, aux::pi_half_upper);
+    b = aux::sub_up(b, aux::pi_half_lower);
+  }
+  const double width = aux::sub_up(b, a);
+  // A full period, an infinite or unusable angle: the whole range.
+  if (!(width < aux::pi_twice_lower)) return;
+  if (!(std::fabs(a) < 1e9)) return;
+  fmod(a, b);
+  // Rounding of the shift can leave the angle slightly outside the first
+  // period; the whole range stays a safe answer there.
+  if (!(0.0 <= a && a <= aux::pi_twice_lower && a <= b && b <= 2 * aux::pi_twice_lower)) return;
+  const bool as = y_lb.first, bs = y_ub.first;
+  auto cos_lo = [](double v, bool s) { return end_pair(s, cos_dir(v, MPFR_RNDD)); };
+  auto cos_hi = [](double v, bool s) { return end_pair(s, cos_dir(v, MPFR_RNDU)); };
+  const double pl = aux::pi_lower, pu = aux::pi_upper, p2l = aux::pi_twice_lower, p2u = aux::pi_twice_upper;
+  const double p3l = aux::pi_three_lower;
+  if (a < pl && b < pl) {
+    lo = cos_lo(b, bs);
+    hi = cos_hi(a, as);
+  } else if (a < pl && pu <= b && b < p2l) {
+    hi = larger(cos_hi(a, as), cos_hi(b, bs));
+  } else if (a >= pu && b < p2l) {
+    lo = cos_lo(a, as);
+    hi = cos_hi(b, bs);
+  } else if (pl <= a && a < pu && b < p2l) {
+    hi = cos_hi(b, bs);
+  } else if (a >= pu && p2u <= b && b < p3l) {
+    lo = smaller(cos_lo(a, as), cos_lo(b, bs));
+  }
+}
+
+truth_value cb_cos_sin::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                                                   bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
+                                                   bool y_ubs, std::vector<unsigned>& reasons) {
+  assert(reasons.empty());
+  end_pair lo, hi;
+  cos_range(_is_sin, end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub), lo, hi);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 4}, {3, 4}, reasons);
+}
