@@ -272,6 +272,58 @@ class tovi_solver {
   void reset_split_marks();
   void register_solution_printer(solution_printer* printer);
 
+  // ---- Propagation
+  // Kinds of atoms for the purification of quantified variables.
+  enum constraint_type { NONE = 0, CT_COMPLEX = 1, CT_LOWER = 2, CT_UPPER = 3 };
+  bool deduce();
+  bool propagate_bound(const iq_entry& entry);
+  bool search_satisfied_watch(clause* p_cl);
+  bool search_satisfied_watches(const std::vector<clause*>& clauses);
+  bool purification();
+  bool purification_quant();
+  bool constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses, variable* p_var,
+                                                  constraint_type type);
+  bool deduce_strongest_bound(variable* p_var, bool to_upper);
+  void update_max_num_deductions();
+
+  // ---- Conflict analysis and learning
+  bool analyze_conflict(bool pseudo);
+  bool learn_backjump(const std::vector<bound_info*>& marked_bounds, bmc_info info, bool new_clause_is_pseudo);
+  void mark_reasons(const std::vector<solver_stack_key>& keys, aux::card& num_marked_bi_dl,
+                    std::vector<bound_info*>& marked_bounds);
+  bool collect_reasons_CA(clause* p_cl, bool include_first, std::vector<solver_stack_key>& reasons);
+  void replace_purification_reason(simple_bound* p_sb, solver_stack_key& key);
+  void get_all_strongest_bounds(std::vector<solver_stack_key>& keys);
+  void increase_activity(bound_info* p_bi);
+  void increase_lb_activity(variable* p_var);
+  void increase_ub_activity(variable* p_var);
+  void rescale_activities();
+  void increase_clause_activity(clause* p_cl);
+  void mark_all_implied_conflict_clauses(clause* new_clause);
+  void merge_bmc_info(bmc_info& into, const clause* p_cl);
+  void unset_all_evaluated_CA(std::vector<clause*>& clauses, std::vector<constraint*>& atoms);
+  void print_constraint_list(const std::vector<constraint*>& atoms);
+  void collect_negated_marked_bounds(const std::vector<bound_info*>& bounds, std::vector<constraint*>& atoms);
+  // Closing a branch of the quantifier prefix (the stochastic search).
+  int quant_backtrack(bool solution);
+  bool perform_backtrack_pruned_forall();
+
+  // ---- Clause database, restarts, unwinding
+  void sort_conflict_clauses();
+  void delete_conflict_clauses(aux::card keep);
+  void delete_implied_conflict_clauses();
+  void release_unused_learnt_atoms(bool check_marks);
+  void normalize_clause_activities();
+  void restart();
+  bool restart_if_due();
+  void reset_BMC();
+
+  // ---- Preferred split variables
+  bool mark_preferred_split_vars();
+  void clear_preferred_split_vars();
+  void add_preferred_split_var(variable* p_var);
+  void apply_preferred_split_marks();
+
   // ---- Final check of a candidate box
   bool check_satisfiability();
   bool all_problem_clauses_true() const;

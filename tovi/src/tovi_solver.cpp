@@ -237,6 +237,9 @@ void tovi_solver::backjump(aux::card level) {
   }
   if (vsids) sort_variables_by_order();
   _activity_increment = _activity_increment * _activity_growth;
+  // Without a bump the increment alone would reach infinity after some
+  // 13,800 backjumps.
+  if (_activity_increment > 1e100) rescale_activities();
   if (disc_front) _var_pos = 0;
 }
 

@@ -50,11 +50,16 @@ bool tovi_solver::has_bound_progress(bound_info* p_bi) {
   const aux::real v = p_bi->get_value();
   const bool s_new = is_strict_rel(rel);
   const aux::real d = lower ? v - cur : cur - v;
+  // Narrowing an infinite end is always progress (the distance is infinite).
+  if (std::isinf(d)) return d > 0.0;
   if (0.0 <= d && d <= _delta_absolute && !cur_strict && s_new) return true;
   if (!(d > _delta_absolute)) return false;
   const bool has_opp = lower ? x->get_current_ub(opp, opp_strict, ok) : x->get_current_lb(opp, opp_strict, ok);
   if (!has_opp) return true;
   const aux::real w = lower ? opp - cur : cur - opp;
+  // With an infinite width the ratio would be 0 (or not a number) and an
+  // unbounded variable could never be narrowed.
+  if (!std::isfinite(w)) return true;
   if (w <= 0.0) return false;
   const aux::real r = d / w;
   if (r > _delta_relative) return true;
@@ -138,6 +143,8 @@ void tovi_solver::clear_iq() {
 
 bool tovi_solver::conflicting_bound_info(bound_info* p_bi) {
   const rel_op rel = p_bi->get_rel();
+  // b > true and b < false hold for no Boolean value: they contradict any box.
+  if (p_bi->is_bool_bi() && (rel == TOVI_GRE || rel == TOVI_LES)) return true;
   assert(p_bi->is_real_bi() || rel == TOVI_GEQ || rel == TOVI_LEQ);
   const aux::real v = p_bi->get_value();
   const bool s_new = is_strict_rel(rel);

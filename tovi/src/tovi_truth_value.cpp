@@ -271,6 +271,16 @@ truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
     const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
   }
+  // An even root exists only for y >= 0: below 0 the bound is false (y's
+  // upper bound is the reason), and a negative lower end counts as 0.
+  if (y_ub < 0.0 || (y_ub == 0.0 && y_ubs)) {
+    reasons.push_back(4);
+    return truth_value::make_false();
+  }
+  if (y_lb < 0.0) {
+    y_lb = 0.0;
+    y_lbs = false;
+  }
   // An even root has a solution of either sign; x's interval picks the branch.
   if (lhs_ub < 0.0) {
     const end_pair lo(y_ubs, -root_dir(y_ub, n, MPFR_RNDU));
