@@ -479,8 +479,9 @@ void contract_mult(const cb_input& in, end_list& out) {
 void contract_abs(const cb_input& in, end_list& out) {
   const var_ends &x = in.v[0], &y = in.v[1];
   const rel_op r = in.rel;
-  if (x.lb.value < 0.0) return;
-  if (in_le(r)) {
+  // With x_lb < 0 the bound |y| >= x_lb says nothing; the other steps hold
+  // for any x.
+  if (in_le(r) && x.lb.value >= 0.0) {
     // |y| >= x_lb: the side of y that cannot reach the other branch.
     bool s = r == TOVI_LES || x.lb.strict;
     if (bound_excludes_point(s, true, y.lb.strict, -x.lb.value, y.lb.value))
@@ -610,9 +611,10 @@ void contract_pow(const cb_input& in, int n, end_list& out) {
   aux::round_nearest();
 }
 
-void contract_nrt(const cb_input& in, int n, end_list& out) {
+void contract_nrt(const cb_input& in_read, int n, end_list& out) {
   assert(n != 0);
   if (n < 0) return;
+  cb_input in = in_read;
   const var_ends &x = in.v[0], &y = in.v[1];
   const rel_op r = in.rel;
   const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
@@ -624,13 +626,14 @@ void contract_nrt(const cb_input& in, int n, end_list& out) {
     return;
   }
   // Even n: an even root exists only for y >= 0, of either sign.
-  side ylb = y.lb;
-  if (ylb.value < 0.0) {
+  if (y.lb.value < 0.0) {
     generate_lb(out, in, 1, false, 0.0, {3});
     if (y.ub.value < 0.0) return;  // the new bound contradicts y's upper bound
-    ylb.value = 0.0;
-    ylb.strict = false;
+    // Go on as if y >= 0 were already known.
+    in.v[1].lb.value = 0.0;
+    in.v[1].lb.strict = false;
   }
+  const side ylb = y.lb;
   if (r != TOVI_EQU) {
     // x <= some root of y: x <= +root(y); x >= some root: x >= -root(y).
     double r_hi = mp_root(y.ub.value, n, false);
