@@ -173,6 +173,9 @@ void tovi_solver::reset_BMC() {
   _empty_clause_target = false;
   for (clause* p_cl : _conflict_clauses[1]) delete p_cl;
   _conflict_clauses[1].clear();
+  // Their learnt atoms would otherwise pile up in the constraint list, one
+  // depth after another.
+  release_unused_learnt_atoms(false);
   sort_conflict_clauses();
   delete_conflict_clauses(_keep_conflict_clauses);
   if (_delete_implied_clauses) delete_implied_conflict_clauses();
