@@ -310,9 +310,9 @@ TEST(Activities, ClauseActivity) {
   s._num_conflicts = 0;
   s.increase_clause_activity(p_cl);
   EXPECT_EQ(p_cl->_activity, 1u);  // log10(1) is 0
-  s._num_conflicts = 99;
+  s._num_conflicts = 49;
   s.increase_clause_activity(p_cl);
-  EXPECT_EQ(p_cl->_activity, 1u + 9u);  // ceil(4 * 2) + 1
+  EXPECT_EQ(p_cl->_activity, 1u + 8u);  // ceil(4 * log10(50)) + 1
 }
 
 TEST(ClauseDatabase, DeletesTheLeastActiveAndTheirAtoms) {
