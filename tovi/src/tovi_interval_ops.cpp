@@ -5,6 +5,9 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "aux_constants.h"
 
@@ -125,6 +128,29 @@ bool negativ(double lb, double ub) {
   return ub < 0.0;
 }
 
+// Double arithmetic on x86-64 raises its flags in the SSE status register
+// only; reading and clearing that register directly avoids the costly x87
+// environment round trip of fetestexcept / feclearexcept.
+#if defined(__x86_64__) && defined(__SSE2__)
+namespace {
+const unsigned kMxcsrFlags = 0x3F;                  // all six exception flags
+const unsigned kMxcsrTested = 0x01 | 0x08 | 0x10;  // invalid, overflow, underflow
+inline void clear_fp_flags() { _mm_setcsr(_mm_getcsr() & ~kMxcsrFlags); }
+}  // namespace
+
+bool check_fp_exceptions() {
+  const unsigned csr = _mm_getcsr();
+  if (csr & kMxcsrTested) {
+    _mm_setcsr(csr & ~kMxcsrTested);
+    return true;
+  }
+  return false;
+}
+#else
+namespace {
+inline void clear_fp_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+}  // namespace
+
 bool check_fp_exceptions() {
   if (std::fetestexcept(FP_TESTED)) {
     std::feclearexcept(FP_TESTED);
@@ -132,25 +158,26 @@ bool check_fp_exceptions() {
   }
   return false;
 }
+#endif
 
 // ---- guarded steps ---------------------------------------------------------
 
 fp_triple compute_add(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_fp_flags();
   double r = aux::add(d, a, b);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(sa || sb || rel_strict(rel), r, flag);
 }
 
 fp_triple compute_sub(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_fp_flags();
   double r = aux::sub(d, a, b);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(sa || sb || rel_strict(rel), r, flag);
 }
 
 fp_triple compute_mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_fp_flags();
   if ((a == 0.0 && !sa) || (b == 0.0 && !sb)) {
     // A closed zero end makes the product an exact, attained 0.
     int flag = check_fp_exceptions() ? 1 : 0;
@@ -163,7 +190,7 @@ fp_triple compute_mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op 
 
 fp_triple compute_div(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
   assert(b != 0 && "variable2!=0");
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_fp_flags();
   if (a == 0.0 && !sa) {
     int flag = check_fp_exceptions() ? 1 : 0;
     return fp_triple(rel_strict(rel), 0.0, flag);
@@ -174,7 +201,7 @@ fp_triple compute_div(aux::dir d, double a, double b, bool sa, bool sb, rel_op r
 }
 
 fp_triple compute_cmult(aux::dir d, double a, double k, bool s, rel_op rel) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_fp_flags();
   if ((k == 0.0 || (a == 0.0 && !s)) && !rel_strict(rel)) {
     int flag = check_fp_exceptions() ? 1 : 0;
     return fp_triple(false, 0.0, flag);
@@ -188,7 +215,7 @@ fp_triple compute_cmult(aux::dir d, double a, double k, bool s, rel_op rel) {
 
 fp_triple compute_cdiv(aux::dir d, double a, double k, bool s, rel_op rel) {
   assert(!(k == 0) && "!constant==0");
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_fp_flags();
   if (a == 0.0 && !s && !rel_strict(rel)) {
     int flag = check_fp_exceptions() ? 1 : 0;
     return fp_triple(false, 0.0, flag);
