@@ -381,3 +381,70 @@ TEST_F(ComplexBoundReasons, NewestBoundsAreReplacedWhileStillFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The comparison of x = [a, b] with f = [fl, fu] for every relation.
+TEST(TruthValueForConstraint, RelationsStrictEndsAndDisjointIntervals) {
+  real_var x(false, -10, false, 10), y(false, -10, false, 10);
+  cb_cmul c(&x, TOVI_EQU, &y, 1.0);
+  struct Case {
+    rel_op rel;
+    End a, b, fl, fu;
+    char expected;
+    std::vector<unsigned> reasons;
+  };
+  const Case cases[] = {
+      {TOVI_GEQ, NS(0), NS(1), NS(2), NS(3), 'F', {3, 2}},          // x below f
+      {TOVI_GEQ, NS(0), NS(2), NS(2), NS(3), 'U', {}},              // touching
+      {TOVI_GEQ, NS(0), End{2, true}, NS(2), NS(3), 'F', {3, 2}},   // touching, x open
+      {TOVI_GEQ, NS(0), NS(2), End{2, true}, NS(3), 'F', {3, 2}},   // touching, f open
+      {TOVI_GEQ, NS(3), NS(4), NS(2), NS(3), 'T', {}},
+      {TOVI_GRE, NS(3), NS(4), NS(2), NS(3), 'U', {}},
+      {TOVI_GRE, End{3, true}, NS(4), NS(2), NS(3), 'T', {}},
+      {TOVI_GRE, NS(3), NS(4), NS(2), End{3, true}, 'T', {}},
+      {TOVI_LEQ, NS(4), NS(5), NS(2), NS(3), 'F', {4, 1}},
+      {TOVI_LEQ, NS(3), NS(5), NS(2), NS(3), 'U', {}},
+      {TOVI_LEQ, End{3, true}, NS(5), NS(2), NS(3), 'F', {4, 1}},
+      {TOVI_LEQ, NS(0), NS(2), NS(2), NS(3), 'T', {}},
+      {TOVI_LES, NS(3), NS(5), NS(2), NS(3), 'F', {4, 1}},
+      {TOVI_LES, NS(0), NS(2), NS(2), NS(3), 'U', {}},
+      {TOVI_LES, NS(0), NS(2), End{2, true}, NS(3), 'T', {}},
+      {TOVI_EQU, NS(5), NS(6), NS(2), NS(3), 'F', {4, 1}},          // disjoint, above
+      {TOVI_EQU, NS(0), NS(1), NS(2), NS(3), 'F', {3, 2}},          // disjoint, below
+      {TOVI_EQU, NS(1), NS(2), NS(2), NS(3), 'U', {}},              // one common point
+      {TOVI_EQU, NS(2), NS(2), NS(2), NS(2), 'T', {}},
+      {TOVI_EQU, NS(2), NS(2), NS(2), End{2, true}, 'F', {4, 1}},
+  };
+  for (const Case& k : cases) {
+    c._rel = k.rel;
+    std::vector<unsigned> r;
+    const truth_value t = c.truth_value_for_constraint(k.a.v, k.b.v, k.a.s, k.b.s, end_pair(k.fl.s, k.fl.v),
+                                                       end_pair(k.fu.s, k.fu.v), {3}, {4}, r);
+    EXPECT_EQ(verdict(t), k.expected) << "rel " << k.rel << " x [" << k.a.v << "," << k.b.v << "] f [" << k.fl.v
+                                       << "," << k.fu.v << "]";
+    EXPECT_EQ(r, k.reasons) << "rel " << k.rel;
+  }
+}
+
+TEST_F(ComplexBoundReasons, SidesOfOneVariableShareTheIterator) {
+  constraint* c = s.add_cb_mult(x, TOVI_GEQ, y, y);  // x >= y * y
+  s.init_solver();
+  open_levels_to(s, 1);
+  bound_info* x1 = post(s, x, TOVI_LEQ, 1.0);
+  bound_info* y2 = post(s, y, TOVI_GEQ, 2.0);
+  post(s, y, TOVI_GEQ, 3.0);
+  ASSERT_TRUE(c->compute_truth_value().is_false());
+  std::vector<solver_stack_key> reasons;
+  ASSERT_TRUE(c->compute_reasons_for_falseness(1, reasons));
+  // y >= 3 gives way to y >= 2 on both argument sides; y >= 0 would not do.
+  ASSERT_EQ(reasons.size(), 5u);
+  EXPECT_EQ(reasons[0], key_of(y2));
+  EXPECT_EQ(reasons[1].dl, 0u);
+  EXPECT_EQ(reasons[2], key_of(y2));
+  EXPECT_EQ(reasons[3].dl, 0u);
+  EXPECT_EQ(reasons[4], key_of(x1));
+  EXPECT_FALSE(y->is_lb_iterator_active());
+}
+
+}  // namespace

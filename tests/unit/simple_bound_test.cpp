@@ -158,3 +158,26 @@ TEST_F(SimpleBoundReasons, UpperSideFalsifiesLowerRelation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimpleBoundBoolReasons, FixedValueIsTheReason) {
+  tovi_solver s;
+  bool_var* b = s.add_bool_var(false);
+  constraint* pos = s.add_pos_lit(b);
+  s.init_solver();
+  test_util::open_levels_to(s, 2);
+  bound_info* fix = test_util::post(s, b, TOVI_LEQ, 0.0);
+  ASSERT_NE(fix, nullptr);
+  EXPECT_TRUE(pos->compute_truth_value().is_false());
+  std::vector<solver_stack_key> reasons;
+  ASSERT_TRUE(pos->compute_reasons_for_falseness(2, reasons));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], test_util::key_of(fix));
+  reasons.clear();
+  test_util::open_levels_to(s, 4);
+  ASSERT_TRUE(pos->compute_reasons_for_falseness(4, reasons));
+  EXPECT_EQ(reasons[0], test_util::key_of(fix));
+}
+
+}  // namespace

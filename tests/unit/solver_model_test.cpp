@@ -341,3 +341,50 @@ TEST(SolverModel, DecisionOrders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolverModel, RangesPostedAtOnceWhileHoldingAState) {
+  tovi_solver s;
+  bool_var* before = s.add_bool_var(true);  // no state yet: nothing posted
+  double v;
+  bool st;
+  solver_stack_key k;
+  EXPECT_FALSE(before->get_current_lb(v, st, k));
+  s.init_solver();
+  test_util::open_levels_to(s, 2);
+  bool_var* b = s.add_bool_var(true);
+  real_var* c = s.add_real_var_constant_range(1.5, 2.5, true, false, true);
+  ASSERT_TRUE(b->get_current_ub(v, st, k));
+  EXPECT_EQ(v, 1.0);
+  EXPECT_EQ(k.dl, 0u);
+  ASSERT_TRUE(c->get_current_lb(v, st, k));
+  EXPECT_EQ(v, 1.5);
+  EXPECT_TRUE(st);
+  EXPECT_EQ(k.dl, 0u);
+  EXPECT_EQ(s._num_deductions_on_DL[0], s._solver_stack[0].size() - 1);
+}
+
+TEST(SolverModel, StatisticsTotals) {
+  tovi_solver s;
+  s._num_conflicts = 0;
+  s._mean_learnt_clause_size = 7.0;
+  s.reset_stats(false);  // no weight: the total mean stays
+  EXPECT_EQ(s._mean_learnt_clause_size_total, 0.0);
+  s._num_conflicts = 1;
+  s._mean_learnt_clause_size = 4.0;
+  s._max_dl = 3;
+  s.reset_stats(false);
+  s._num_conflicts = 3;
+  s._mean_learnt_clause_size = 8.0;
+  s._max_dl = 2;
+  s.reset_stats(false);
+  EXPECT_EQ(s._num_conflicts_total, 4u);
+  EXPECT_EQ(s._mean_learnt_clause_size_total, 7.0);
+  EXPECT_EQ(s._max_dl_total, 3u);
+  s.reset_stats(true);
+  EXPECT_EQ(s._num_conflicts_total, 0u);
+  EXPECT_EQ(s._max_dl_total, 0u);
+}
+
+}  // namespace

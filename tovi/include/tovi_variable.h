@@ -136,6 +136,8 @@ class bool_var : public variable {
   bool _init_false;
 
   bool_var(bool init_true, bool init_false);
+  // From an initial truth value; undetermined leaves the variable free.
+  explicit bool_var(truth_value init) : bool_var(init.is_true(), init.is_false()) {}
   bool is_bool() const override { return true; }
   exp_val_interval get_init_interval_exp() const override;
   void print_type(std::ostream& os) const override;

@@ -26,7 +26,10 @@ truth_value complex_bound::truth_value_at(bool current, aux::card dl) {
   const bool all_exist = read_sides_at(current, dl, s);
   (void)all_exist;
   assert(all_exist && "lhs_lb_exists && lhs_ub_exists && var_lb_exists && var_ub_exists");
-  std::vector<unsigned> positions;
+  // The positions are not needed here; a reused list keeps evaluation free
+  // of allocation.
+  static thread_local std::vector<unsigned> positions;
+  positions.clear();
   return eval_sides(s, positions);
 }
 

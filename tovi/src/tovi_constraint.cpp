@@ -29,10 +29,18 @@ void constraint::set_to_false() {
   _is_false = true;
 }
 
+namespace {
+// Scratch list for collect_vars, so that the frequent callers allocate nothing.
+std::vector<variable*>& scratch_vars() {
+  static thread_local std::vector<variable*> vars;
+  vars.clear();
+  return vars;
+}
+}  // namespace
+
 void constraint::added_to_clause() {
   _ref_count += 1;
-  std::vector<variable*> v;
-  v.reserve(3);
+  std::vector<variable*>& v = scratch_vars();
   collect_vars(v);
   for (variable* p : v) p->increase_occurrence(1);
 }
@@ -40,8 +48,7 @@ void constraint::added_to_clause() {
 void constraint::removed_from_clause() {
   assert(_ref_count > 0);
   _ref_count -= 1;
-  std::vector<variable*> v;
-  v.reserve(3);
+  std::vector<variable*>& v = scratch_vars();
   collect_vars(v);
   for (variable* p : v) p->decrease_occurrence(1);
 }
@@ -60,8 +67,7 @@ void constraint::delete_clause_from_WL(clause* p_cl) {
 }
 
 bool constraint::contains_var(variable* v) {
-  std::vector<variable*> vars;
-  vars.reserve(3);
+  std::vector<variable*>& vars = scratch_vars();
   collect_vars(vars);
   for (variable* p : vars)
     if (p == v) return true;
