@@ -162,16 +162,61 @@ bool check_fp_exceptions() {
 
 // ---- guarded steps ---------------------------------------------------------
 
+namespace {
+
+// Setting the rounding mode costs more than the operation itself, and a
+// product contractor makes two dozen directed steps.  Inside one kernel of
+// this file nothing but these steps touches the mode, so a kernel remembers
+// the mode it set last and skips setting it again; outside a kernel every
+// step sets its mode.
+bool g_in_kernel = false;
+int g_mode = -1;
+
+struct kernel_scope {
+  kernel_scope() {
+    g_in_kernel = true;
+    g_mode = -1;
+  }
+  ~kernel_scope() {
+    g_in_kernel = false;
+    g_mode = -1;
+  }
+};
+
+inline void ensure_mode(aux::dir d) {
+  const int m = static_cast<int>(d);
+  if (g_in_kernel && g_mode == m) return;
+  aux::set_rounding(d);
+  g_mode = m;
+}
+
+enum class arith { add, sub, mul, div };
+
+// One directed operation behind the compiler barrier of the rounding helper.
+inline double directed(arith op, aux::dir d, double a, double b) {
+  ensure_mode(d);
+  a = aux::opaque(a);
+  b = aux::opaque(b);
+  switch (op) {
+    case arith::add: return aux::opaque(a + b);
+    case arith::sub: return aux::opaque(a - b);
+    case arith::mul: return aux::opaque(a * b);
+    default: return aux::opaque(a / b);
+  }
+}
+
+}  // namespace
+
 fp_triple compute_add(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
   clear_fp_flags();
-  double r = aux::add(d, a, b);
+  double r = directed(arith::add, d, a, b);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(sa || sb || rel_strict(rel), r, flag);
 }
 
 fp_triple compute_sub(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
   clear_fp_flags();
-  double r = aux::sub(d, a, b);
+  double r = directed(arith::sub, d, a, b);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(sa || sb || rel_strict(rel), r, flag);
 }
@@ -183,7 +228,7 @@ fp_triple compute_mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op 
     int flag = check_fp_exceptions() ? 1 : 0;
     return fp_triple(rel_strict(rel), 0.0, flag);
   }
-  double r = aux::mul(d, a, b);
+  double r = directed(arith::mul, d, a, b);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(sa || sb || rel_strict(rel), r, flag);
 }
@@ -195,7 +240,7 @@ fp_triple compute_div(aux::dir d, double a, double b, bool sa, bool sb, rel_op r
     int flag = check_fp_exceptions() ? 1 : 0;
     return fp_triple(rel_strict(rel), 0.0, flag);
   }
-  double r = aux::div(d, a, b);
+  double r = directed(arith::div, d, a, b);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(sa || sb || rel_strict(rel), r, flag);
 }
@@ -208,7 +253,7 @@ fp_triple compute_cmult(aux::dir d, double a, double k, bool s, rel_op rel) {
   }
   assert((k != 0.0 || rel == TOVI_GRE || rel == TOVI_LES) &&
          "constant!=0.0 || op==TOVI_GRE || op==TOVI_LES");
-  double r = aux::mul(d, a, k);
+  double r = directed(arith::mul, d, a, k);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(s || rel_strict(rel), r, flag);
 }
@@ -220,7 +265,7 @@ fp_triple compute_cdiv(aux::dir d, double a, double k, bool s, rel_op rel) {
     int flag = check_fp_exceptions() ? 1 : 0;
     return fp_triple(false, 0.0, flag);
   }
-  double r = aux::div(d, a, k);
+  double r = directed(arith::div, d, a, k);
   int flag = check_fp_exceptions() ? 1 : 0;
   return fp_triple(s || rel_strict(rel), r, flag);
 }
@@ -355,6 +400,7 @@ inline void ub_from(end_list& out, const cb_input& in, unsigned target, const fp
 // ---- linear and order contractors -------------------------------------------
 
 void contract_add(const cb_input& in, end_list& out) {
+  kernel_scope scope;
   const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
   using aux::dir;
@@ -374,6 +420,7 @@ void contract_add(const cb_input& in, end_list& out) {
 }
 
 void contract_sub(const cb_input& in, end_list& out) {
+  kernel_scope scope;
   const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
   using aux::dir;
@@ -393,6 +440,7 @@ void contract_sub(const cb_input& in, end_list& out) {
 }
 
 void contract_cmul(const cb_input& in, double k, end_list& out) {
+  kernel_scope scope;
   const var_ends &x = in.v[0], &y = in.v[1];
   const rel_op r = in.rel;
   using aux::dir;
@@ -435,11 +483,9 @@ void quotient_hull(const var_ends& b, const var_ends& c, rel_op r, fp_triple& lo
   const side* bs[2] = {&b.lb, &b.ub};
   const side* cs[2] = {&c.lb, &c.ub};
   unsigned n = 0;
-  for (const side* s1 : bs)
-    for (const side* s2 : cs) {
-      q[n++] = compute_div(dir::down, s1->value, s2->value, s1->strict, s2->strict, r);
-      q[n++] = compute_div(dir::up, s1->value, s2->value, s1->strict, s2->strict, r);
-    }
+  for (aux::dir d : {dir::down, dir::up})
+    for (const side* s1 : bs)
+      for (const side* s2 : cs) q[n++] = compute_div(d, s1->value, s2->value, s1->strict, s2->strict, r);
   hull_of_products(q, 8, lo, hi);
 }
 
@@ -482,6 +528,7 @@ void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
 }  // namespace
 
 void contract_mult(const cb_input& in, end_list& out) {
+  kernel_scope scope;
   using aux::dir;
   const var_ends &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
@@ -489,11 +536,9 @@ void contract_mult(const cb_input& in, end_list& out) {
   const side* ys[2] = {&y.lb, &y.ub};
   const side* zs[2] = {&z.lb, &z.ub};
   unsigned n = 0;
-  for (const side* a : ys)
-    for (const side* b : zs) {
-      p[n++] = compute_mult(dir::down, a->value, b->value, a->strict, b->strict, r);
-      p[n++] = compute_mult(dir::up, a->value, b->value, a->strict, b->strict, r);
-    }
+  for (aux::dir d : {dir::down, dir::up})
+    for (const side* a : ys)
+      for (const side* b : zs) p[n++] = compute_mult(d, a->value, b->value, a->strict, b->strict, r);
   fp_triple lo, hi;
   hull_of_products(p, 8, lo, hi);
   if (in_ge(r)) lb_from(out, in, 0, lo, {3, 4, 5, 6});
