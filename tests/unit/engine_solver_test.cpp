@@ -156,6 +156,49 @@ TEST(Propagation, ImpossibleBooleanBoundsAreConflicts) {
   delete lt_false;
 }
 
+TEST(Propagation, ShrinkingAUniversalDomainIsReported) {
+  tovi_solver s;
+  std::vector<quant_value> dom = {quant_value(0), quant_value(1), quant_value(2)};
+  forall_var* q = s.add_forall_var(dom);
+  s.add_clause({s.add_int_sb(q, TOVI_LEQ, 1)}, true, bmc_info(), false, false);
+  s._purification_quant = false;
+  s.init_solver();
+  EXPECT_FALSE(s.deduce());
+  EXPECT_TRUE(s._pruned_forall_var);
+  EXPECT_EQ(s._conflicting_clause, nullptr);
+  EXPECT_EQ(s._conflicting_atom, nullptr);
+  EXPECT_EQ(s._num_conflicts, 1u);
+}
+
+TEST(Propagation, ConstantRangesTakeNoDeducedBound) {
+  tovi_solver s;
+  real_var* k = s.add_real_var_constant_range(1, 2, false, false, false);
+  real_var* y = s.add_real_var_range(0, 1, false, false);
+  s.add_clause({s.add_cb_cmul(k, TOVI_EQU, y, 2.0)}, true, bmc_info(), false, false);
+  s.init_solver();
+  ASSERT_TRUE(s.deduce());
+  box b = current(k);
+  EXPECT_EQ(b.lb, 1.0);
+  EXPECT_EQ(b.ub, 2.0);
+  EXPECT_EQ(current(y).lb, 0.5);
+}
+
+TEST(Purification, UnusedQuantifiedVariablesGoToAnEnd) {
+  tovi_solver s;
+  std::vector<quant_value> dom = {quant_value(3), quant_value(5), quant_value(9)};
+  exist_var* e = s.add_exist_var(dom);
+  real_var* x = s.add_real_var_range(0, 4, false, false);
+  s.add_clause({s.add_real_sb(x, TOVI_GEQ, 1)}, true, bmc_info(), false, false);
+  s.init_solver();
+  ASSERT_TRUE(s.deduce());
+  box b = current(e);
+  EXPECT_EQ(b.lb, 9.0);  // no clause mentions e: it goes to its upper end
+  EXPECT_EQ(b.ub, 9.0);
+  bound_info* fixed = s._solver_stack[0].back();
+  (void)fixed;
+  EXPECT_EQ(current(x).lb, 1.0);
+}
+
 // a (level 1) and c (level 2) are decided; c -> d; d -> y >= 2; d and a ->
 // y <= 1.  The first unique implication point is d, so the learnt clause is
 // (not d or not a), asserting not d on level 1.

@@ -323,6 +323,9 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
     target = static_cast<aux::card>(t);
   }
 
+  // An earlier jump of this analysis may have re-posted domain bounds of the
+  // prefix; the jump below posts them again where they still apply.
+  clear_iq();
   backjump(target);
 
   constraint* assert_sb = conflict_clause[pos_of_asserting_bound];
