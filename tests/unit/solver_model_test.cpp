@@ -388,3 +388,64 @@ TEST(SolverModel, StatisticsTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolverModel, IntegerBoundsAtTheEndsOfTheRange) {
+  const aux::integer imax = 2147483647, imin = -2147483647 - 1;
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, imax, false, false);
+  simple_bound* gt = static_cast<simple_bound*>(s.add_int_sb(x, TOVI_GRE, imax));
+  simple_bound* lt = static_cast<simple_bound*>(s.add_int_sb(x, TOVI_LES, imin));
+  EXPECT_EQ(gt->_rel, TOVI_GRE);  // no wrap-around to x >= -2147483648
+  EXPECT_EQ(lt->_rel, TOVI_LES);
+  s.init_solver();
+  EXPECT_TRUE(gt->compute_truth_value().is_false());
+  EXPECT_TRUE(lt->compute_truth_value().is_false());
+  bound_info* p = gt->gen_bound_info();
+  EXPECT_FALSE(s.try_to_set_bound(p, true, false));
+  EXPECT_EQ(p, nullptr);
+
+  struct Case { rel_op rel; double v; rel_op out_rel; aux::integer out; };
+  const Case cases[] = {
+      {TOVI_GEQ, 3e9, TOVI_GRE, imax}, {TOVI_LEQ, 3e9, TOVI_LEQ, imax}, {TOVI_GEQ, -3e9, TOVI_GEQ, imin},
+      {TOVI_LES, -3e9, TOVI_LES, imin}, {TOVI_GRE, 2147483646.5, TOVI_GEQ, imax},
+      {TOVI_LES, -2147483648.0, TOVI_LES, imin},
+  };
+  for (const Case& c : cases) {
+    bound_info* b = s.generate_bound_info(x, c.rel, c.v);
+    EXPECT_EQ(b->get_rel(), c.out_rel) << c.rel << " " << c.v;
+    EXPECT_EQ(static_cast<bi_int*>(b)->_int_value, c.out) << c.rel << " " << c.v;
+    delete b;
+  }
+  EXPECT_FALSE(static_cast<bm_int*>(x->get_bound_manager())->try_to_set_int(true, true, imax, 0, 9));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SolverModel, ExpectationModeSwitchesOffExcludedSettings) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(2, 5, false, false);
+  s._expected_value = true;
+  s._p_expect_variable = x;
+  s._target_thresholds = prob_interval(0.2L, 1.0L);
+  s._solution_learning = true;
+  s._target_thresholds_exp = exp_val_interval(7.0, 1e9);
+  testing::internal::CaptureStdout();
+  s.init_solver();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Mode: Conditional expectation computation!\nNo thresholding allowed. Resetting thresholds!"
+            "Mode: Conditional expectation computation!\nSolution-directed backjumping not allowed."
+            "Mode: Conditional expectation computation!\nSolution learning not allowed.");
+  EXPECT_EQ(s._target_thresholds._prob_low, 0.0L);
+  EXPECT_FALSE(s._solution_directed_backjumping);
+  EXPECT_FALSE(s._solution_learning);
+  // A lower threshold above the range: both thresholds become it.
+  EXPECT_EQ(s._target_thresholds_exp._exp_val_low, 7.0);
+  EXPECT_EQ(s._target_thresholds_exp._exp_val_up, 7.0);
+  EXPECT_EQ(s._max_exp_ub, 5.0);
+}
+
+}  // namespace

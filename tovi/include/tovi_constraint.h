@@ -39,6 +39,17 @@ end_pair bound_sub(bool sa, bool sb, double a, double b, aux::dir d);
 end_pair bound_cmult(bool s, double a, double k, aux::dir d);
 end_pair bound_mult(bool sa, bool sb, double a, double b, aux::dir d);
 
+// The Boolean bound (value, relation) implied by the real end x of a Boolean
+// variable (0 false, 1 true); a value that is not a number counts as beyond
+// the unit interval on the far side.
+std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x);
+
+// The bound x rel v of an integer variable x as a 32-bit value i with the
+// relation `rel_out` (x rel_out i), without overflow: a value beyond the
+// 32-bit range gives a bound that every or no 32-bit value satisfies, and a
+// value that is not a number gives no restriction.
+aux::integer int_bound_of(rel_op rel, aux::real v, rel_op& rel_out);
+
 class constraint {
  public:
   bool _is_learnt_atom;

@@ -1,6 +1,7 @@
 #include "tovi_bound_info.h"
 
 #include <cassert>
+#include <limits>
 
 #include "tovi_constraint.h"
 #include "tovi_variable.h"
@@ -51,12 +52,13 @@ bool bi_real::is_stronger_than(const bound_info* p_bi) const {
 // ---------------------------------------------------------------------------
 
 bi_int::bi_int(variable* var, rel_op rel, aux::integer value) : bound_info(var, rel), _int_value(value) {
-  // Integer records are non-strict; callers keep values inside the 32-bit
-  // range so that the step below cannot overflow.
-  if (rel == TOVI_GRE) {
+  // Integer records are non-strict.  At the ends of the 32-bit range the
+  // strict form stays: x > 2147483647 and x < -2147483648 hold for no value,
+  // and the bound manager refuses them.
+  if (rel == TOVI_GRE && value != std::numeric_limits<aux::integer>::max()) {
     _rel = TOVI_GEQ;
     _int_value = value + 1;
-  } else if (rel == TOVI_LES) {
+  } else if (rel == TOVI_LES && value != std::numeric_limits<aux::integer>::min()) {
     _rel = TOVI_LEQ;
     _int_value = value - 1;
   }

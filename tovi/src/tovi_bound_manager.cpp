@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <limits>
 
 #include "tovi_bound_info.h"
 
@@ -160,6 +161,9 @@ bool bm_int::add_new_bound(bound_info* p_bi) {
 bool bm_int::try_to_set_int(bool is_lower, bool strict, aux::integer v, aux::card dl, aux::card ts) {
   assert(!_lower_bounds.empty() || !_upper_bounds.empty());
   if (strict) {
+    // Beyond the 32-bit range there is no integer to take.
+    if (is_lower && v == std::numeric_limits<aux::integer>::max()) return false;
+    if (!is_lower && v == std::numeric_limits<aux::integer>::min()) return false;
     v = is_lower ? v + 1 : v - 1;
     strict = false;
   }

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "tovi_clause.h"
 
@@ -134,10 +135,12 @@ simple_bound::simple_bound(variable* x, rel_op rel) : bound(x, rel) { assert(rel
 real_sb::real_sb(real_var* x, rel_op rel, aux::real k) : simple_bound(x, rel), _value(k) {}
 
 int_sb::int_sb(int_var* x, rel_op rel, aux::integer k) : simple_bound(x, rel), _value(k) {
-  if (rel == TOVI_GRE) {
+  // x > 2147483647 and x < -2147483648 keep their strict form (no 32-bit
+  // value satisfies them) instead of wrapping around.
+  if (rel == TOVI_GRE && k != std::numeric_limits<aux::integer>::max()) {
     _rel = TOVI_GEQ;
     _value = k + 1;
-  } else if (rel == TOVI_LES) {
+  } else if (rel == TOVI_LES && k != std::numeric_limits<aux::integer>::min()) {
     _rel = TOVI_LEQ;
     _value = k - 1;
   }

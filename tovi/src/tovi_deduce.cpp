@@ -2,12 +2,10 @@
 // contractor, and the contractors of the complex bounds.
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "tovi_constraint.h"
 
-namespace {
-
-// The Boolean bound implied by the real end x of a Boolean variable.
 std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x) {
   if (is_lb) {
     if (x < 0.0) return {false, TOVI_GEQ};
@@ -22,6 +20,37 @@ std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, aux::real x
   if (x == 0.0) return strict ? std::make_pair(false, TOVI_LES) : std::make_pair(false, TOVI_LEQ);
   return {false, TOVI_LES};  // x < 0, or not a number
 }
+
+aux::integer int_bound_of(rel_op rel, aux::real v, rel_op& rel_out) {
+  assert(rel != TOVI_EQU);
+  const aux::integer imax = std::numeric_limits<aux::integer>::max();
+  const aux::integer imin = std::numeric_limits<aux::integer>::min();
+  const bool lower = is_lower_rel(rel);
+  if (std::isnan(v)) {
+    rel_out = lower ? TOVI_GEQ : TOVI_LEQ;
+    return lower ? imin : imax;
+  }
+  if (v >= 2147483648.0) {
+    rel_out = lower ? TOVI_GRE : TOVI_LEQ;
+    return imax;
+  }
+  if (v < -2147483648.0) {
+    rel_out = lower ? TOVI_GEQ : TOVI_LES;
+    return imin;
+  }
+  const double f = std::floor(v);
+  const aux::integer i = static_cast<aux::integer>(f);
+  const bool integral = f == v;
+  switch (rel) {
+    case TOVI_GRE: rel_out = TOVI_GRE; break;                           // x >= i + 1
+    case TOVI_GEQ: rel_out = integral ? TOVI_GEQ : TOVI_GRE; break;     // x >= i or x >= i + 1
+    case TOVI_LES: rel_out = integral ? TOVI_LES : TOVI_LEQ; break;     // x <= i - 1 or x <= i
+    default: rel_out = TOVI_LEQ; break;
+  }
+  return i;
+}
+
+namespace {
 
 bool in_int_range(aux::real v) { return v > -2147483648.0 && v < 2147483647.0; }
 

@@ -193,16 +193,9 @@ constraint* tovi_solver::add_sb(variable* v, rel_op rel, aux::real value) {
         c = new bool_sb(b, TOVI_LES, false);
     }
   } else if (v->is_int()) {
-    int_var* x = static_cast<int_var*>(v);
-    const double d = std::floor(value);
-    const aux::integer di = static_cast<aux::integer>(d);
-    const bool integral = d == value;
-    switch (rel) {
-      case TOVI_GRE: c = new int_sb(x, TOVI_GEQ, di + 1); break;
-      case TOVI_GEQ: c = new int_sb(x, TOVI_GEQ, integral ? di : di + 1); break;
-      case TOVI_LES: c = new int_sb(x, TOVI_LEQ, integral ? di - 1 : di); break;
-      default: c = new int_sb(x, TOVI_LEQ, di); break;
-    }
+    rel_op r;
+    const aux::integer i = int_bound_of(rel, value, r);
+    c = new int_sb(static_cast<int_var*>(v), r, i);
   } else if (v->is_real()) {
     c = new real_sb(static_cast<real_var*>(v), rel, value);
   } else {

@@ -5,6 +5,14 @@
 
 #include "tovi_solver.h"
 
+namespace {
+bound_info* new_int_bound(variable* x, rel_op rel, aux::real v) {
+  rel_op r;
+  const aux::integer i = int_bound_of(rel, v, r);
+  return new bi_int(x, r, i);
+}
+}  // namespace
+
 bound_info* tovi_solver::generate_bound_info(variable* x, rel_op rel, aux::real v) {
   assert(rel != TOVI_EQU);
   if (x->is_bool()) {
@@ -21,17 +29,7 @@ bound_info* tovi_solver::generate_bound_info(variable* x, rel_op rel, aux::real 
     if (v == 0.0) return new bi_bool(x, rel, false);
     return new bi_bool(x, TOVI_LES, false);
   }
-  if (x->is_int()) {
-    const double f = std::floor(v);
-    const aux::integer i = static_cast<aux::integer>(f);
-    const bool e = static_cast<double>(i) == v;
-    switch (rel) {
-      case TOVI_GRE: return new bi_int(x, TOVI_GEQ, i + 1);
-      case TOVI_GEQ: return new bi_int(x, TOVI_GEQ, e ? i : i + 1);
-      case TOVI_LES: return new bi_int(x, TOVI_LEQ, e ? i - 1 : i);
-      default: return new bi_int(x, TOVI_LEQ, i);
-    }
-  }
+  if (x->is_int()) return new_int_bound(x, rel, v);
   if (x->is_real()) return new bi_real(x, rel, v);
   return nullptr;
 }
