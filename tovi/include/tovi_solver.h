@@ -14,12 +14,17 @@
 #include "tovi_bound_info.h"
 #include "tovi_clause.h"
 #include "tovi_constraint.h"
+#include "tovi_learnt_prob.h"
 #include "tovi_prob_types.h"
 #include "tovi_probsat_tree.h"
 #include "tovi_types.h"
 #include "tovi_variable.h"
 
 class tovi_solver;
+
+// One step of the minimal standard generator (Schrage's method, masked seed);
+// the result lies in (0, 1).
+double minimal_standard_step(int64_t& seed);
 
 // Prints the current solution; registered with `register_solution_printer`.
 class solution_printer {
@@ -341,6 +346,53 @@ class tovi_solver {
     return _prob_stack[0]._exp_val;
   }
 
+  // ---- Stochastic search: solve loop, decisions, fold of branch results,
+  // caches and range estimation.
+  std::vector<std::vector<learnt_prob>> learnt_probabilities;
+  bool _dont_split_mode = false;
+  // Decision levels 1 to `_search_floor` hold assumptions (range-estimation
+  // probes) that the search never undoes; a conflict on them ends the search.
+  aux::card _search_floor = 0;
+  // Seed of the split-direction generator; process-wide, starts at 13 and is
+  // never reseeded, so split directions repeat from run to run.
+  static int64_t _split_direction_seed;
+
+  truth_value solve();
+  truth_value start_solving(bool keep_state);
+  bool sat_unsat_backtrack(truth_value truthval, bool definite, bool accuracy_cut, bool allow_sdb);
+  void deduce_bounds_of_current_quant_var();
+  bool all_clauses_consistent();
+  exp_val_interval get_current_interval_exp(variable* p_var) const;
+  double user_cpu_time() const;
+  bool strongsat_check();
+
+  bool decide(bool& search_completed);
+  bool decide_quant_var(bool& search_completed);
+  void increase_decision_level();
+  bool pending_situation_at_level() const;
+  bool constr_contains_qvar_less_idx(constraint* c, aux::card idx);
+  bool clauses_true_or_narrow(const std::vector<clause*>& clauses);
+  void increment_var_pos();
+  double random_uniform();
+  bool exists_splittable_variable();
+
+  void set_max_resolution_last_prob_stack_element();
+  void update_activities(quant_var* p_var, quant_value qval, long_real low, long_real up,
+                         bool neglect_other_branches, aux::card level);
+  bool clauses_satisfied_by_quant_prefix(aux::card idx);
+  void complete_learnt_situation();
+
+  bool get_current_situation(learnt_prob& prob_entry);
+  bool situations_are_equal(const learnt_prob& lp1, const learnt_prob& lp2) const;
+  bool situation_available(const learnt_prob& situation, prob_interval& prob, long_real& inaccuracy);
+  void store_situation(const learnt_prob& lp);
+  bool learning_backtrack(prob_interval prob, long_real inaccuracy);
+  bool solution_found_backtrack(prob_interval prob, long_real accuracy);
+
+  bool perform_range_estimation();
+  static bool try_to_calc_int_midpoint(const double& lower, bool lower_strict, const double& upper,
+                                       bool upper_strict, bool take_floor, aux::integer& result);
+
   // ---- Printing
   void print_settings();
   void print_stats(bool with_result);
@@ -360,6 +412,17 @@ class tovi_solver {
   void post_at_top_level(bound_info* p_bi);
   void post_initial(bound_info* p_bi);
   void push_root_prob_element();
+
+  // Search helpers.
+  long_real budget_of_top_branch() const;
+  void close_root_after_conflict();
+  void abandon_search();
+  void mark_solution_node(const prob_interval& prob, long_real inaccuracy);
+  void take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol);
+  bool close_zero_probability_branch(quant_var* p_var, const quant_value& v, long_real each);
+  bool fix_quant_value(quant_var* p_var, aux::integer v);
+  void ensure_domain_level(quant_var* p_var, aux::card level);
+  void print_refused_decision(variable* x, bound_info* p_bi, double lb, double ub, aux::real value);
 };
 
 #endif

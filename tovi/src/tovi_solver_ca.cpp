@@ -291,7 +291,8 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
   if (_dl > num_q) {
     if (!_expected_value) {
       assert(_p_expect_variable == nullptr);
-      target = std::max(backjump_dl, num_q);
+      // Levels up to the search floor hold assumptions that a search must keep.
+      target = std::max(std::max(backjump_dl, num_q), _search_floor);
     } else {
       assert(_p_expect_variable != nullptr);
       if (backjump_dl > num_q) target = backjump_dl;
@@ -317,6 +318,11 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
       top._prob = prob_interval(0.0L, 0.0L);
       top._probs_valid = true;
       top._saved_resolution = _prob_stack[_prob_stack.size() - 2]._prob_res_for_each_branch_next_dl;
+    } else if (_dl < _quant_vars.size() && _quant_vars[_dl]->is_forall_var()) {
+      // The values of the universal variable still to try all end in this
+      // conflict, so the minimum over its values is 0 whatever was folded.
+      top._prob = prob_interval(0.0L, 0.0L);
+      set_max_resolution_last_prob_stack_element();
     }
     int t = quant_backtrack(false);
     if (t < 0) return false;  // the atoms stay in _all_constraints, unreferenced
