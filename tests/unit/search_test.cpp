@@ -1,0 +1,660 @@
+// The stochastic search against brute-force enumeration: small quantified
+// models over Boolean and integer variables (so every answer is exact) are
+// solved under every combination of the search settings, and the probability
+// interval of the root must equal the value computed here by enumerating all
+// quantifier values and all problem-variable points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tovi_solver.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Model description shared by the solver build and the enumeration.
+
+struct qval_spec {
+  int val;
+  long double p_low, p_up;
+};
+
+struct qvar_spec {
+  char kind;  // 'E', 'A' or 'R'
+  std::vector<qval_spec> dom;
+};
+
+struct pvar_spec {
+  bool is_bool;
+  int lo, hi;
+};
+
+// v0 rel k (simple bound) or v0 rel v1 + v2 (sum); variables are numbered
+// quantified first, then problem variables.
+struct atom_spec {
+  bool sum;
+  int v0, v1, v2;
+  rel_op rel;
+  int k;
+};
+
+struct model_spec {
+  std::string name;
+  std::vector<qvar_spec> q;
+  std::vector<pvar_spec> p;
+  std::vector<std::vector<atom_spec>> clauses;
+};
+
+atom_spec sb(int v, rel_op rel, int k) { return atom_spec{false, v, 0, 0, rel, k}; }
+atom_spec sum(int v0, rel_op rel, int v1, int v2) { return atom_spec{true, v0, v1, v2, rel, 0}; }
+qval_spec pv(int v, long double p) { return qval_spec{v, p, p}; }
+qval_spec iv(int v, long double lo, long double up) { return qval_spec{v, lo, up}; }
+qval_spec val(int v) { return qval_spec{v, 0.0L, 0.0L}; }
+
+bool holds(rel_op rel, long a, long b) {
+  switch (rel) {
+    case TOVI_GRE: return a > b;
+    case TOVI_GEQ: return a >= b;
+    case TOVI_LES: return a < b;
+    case TOVI_LEQ: return a <= b;
+    default: return a == b;
+  }
+}
+
+bool satisfied(const model_spec& m, const std::vector<int>& point) {
+  for (const auto& cl : m.clauses) {
+    bool any = false;
+    for (const atom_spec& a : cl) {
+      const bool t = a.sum ? holds(a.rel, point[a.v0], static_cast<long>(point[a.v1]) + point[a.v2])
+                           : holds(a.rel, point[a.v0], a.k);
+      if (t) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) return false;
+  }
+  return true;
+}
+
+bool exists_point(const model_spec& m, std::vector<int>& point, size_t i) {
+  if (i == point.size()) return satisfied(m, point);
+  const pvar_spec& p = m.p[i - m.q.size()];
+  for (int v = p.lo; v <= p.hi; ++v) {
+    point[i] = v;
+    if (exists_point(m, point, i + 1)) return true;
+  }
+  return false;
+}
+
+// Each end computed on its own: existential maximum, universal minimum,
+// randomized probability-weighted sum clipped to 1.  All probabilities used
+// are binary fractions, so the sums are exact.
+std::pair<long double, long double> enumerate(const model_spec& m, std::vector<int>& point, size_t i) {
+  if (i == m.q.size()) {
+    const bool ok = exists_point(m, point, m.q.size());
+    return ok ? std::make_pair(1.0L, 1.0L) : std::make_pair(0.0L, 0.0L);
+  }
+  const qvar_spec& q = m.q[i];
+  long double lo = q.kind == 'A' ? 1.0L : 0.0L, up = lo;
+  for (const qval_spec& v : q.dom) {
+    point[i] = v.val;
+    const auto r = enumerate(m, point, i + 1);
+    if (q.kind == 'E') {
+      lo = std::max(lo, r.first);
+      up = std::max(up, r.second);
+    } else if (q.kind == 'A') {
+      lo = std::min(lo, r.first);
+      up = std::min(up, r.second);
+    } else {
+      lo += v.p_low * r.first;
+      up += v.p_up * r.second;
+    }
+  }
+  return {std::min(lo, 1.0L), std::min(up, 1.0L)};
+}
+
+std::pair<long double, long double> brute_force(const model_spec& m) {
+  std::vector<int> point(m.q.size() + m.p.size(), 0);
+  return enumerate(m, point, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Solver build and settings.
+
+struct settings {
+  bool purification = true;
+  bool sdb = true;
+  bool prob_cache = false;
+  bool sol_cache = false;
+  int order = 0;  // 0 exceed-ut, 1 miss-lt, 2 natural, 3 random
+  std::string text() const {
+    std::ostringstream os;
+    os << "pur=" << purification << " sdb=" << sdb << " prc=" << prob_cache << " solc=" << sol_cache
+       << " order=" << order;
+    return os.str();
+  }
+};
+
+void apply(tovi_solver& s, const settings& c) {
+  s._purification_quant = c.purification;
+  s._solution_directed_backjumping = c.sdb;
+  s._probability_learning = c.prob_cache;
+  s._solution_learning = c.sol_cache;
+  s._decide_quant_val_most_impact = c.order == 0;
+  s._decide_quant_val_less_impact = c.order == 1;
+  s._decide_quant_val_random = c.order == 3;
+}
+
+std::vector<variable*> build(tovi_solver& s, const model_spec& m) {
+  std::vector<variable*> vars;
+  for (const qvar_spec& q : m.q) {
+    std::vector<quant_value> dom;
+    for (const qval_spec& v : q.dom) dom.push_back(quant_value(v.val, prob_interval(v.p_low, v.p_up)));
+    if (q.kind == 'E') vars.push_back(s.add_exist_var(dom));
+    else if (q.kind == 'A') vars.push_back(s.add_forall_var(dom));
+    else vars.push_back(s.add_random_var(dom));
+  }
+  for (const pvar_spec& p : m.p) {
+    if (p.is_bool) vars.push_back(s.add_bool_var(false));
+    else vars.push_back(s.add_int_var_range(p.lo, p.hi, false, false));
+  }
+  for (const auto& cl : m.clauses) {
+    std::vector<constraint*> atoms;
+    for (const atom_spec& a : cl) {
+      variable* x = vars[a.v0];
+      if (a.sum) {
+        atoms.push_back(s.add_cb_add(x, a.rel, vars[a.v1], vars[a.v2]));
+      } else if (x->is_bool()) {
+        // b >= 1 is the positive literal, b <= 0 the negative one.
+        const bool positive = (a.rel == TOVI_GEQ && a.k >= 1) || (a.rel == TOVI_GRE && a.k >= 0);
+        atoms.push_back(positive ? s.add_pos_lit(static_cast<bool_var*>(x)) : s.add_neg_lit(static_cast<bool_var*>(x)));
+      } else {
+        atoms.push_back(s.add_int_sb(static_cast<int_var*>(x), a.rel, a.k));
+      }
+    }
+    s.add_clause(atoms, true, bmc_info(), false, false);
+  }
+  return vars;
+}
+
+std::vector<settings> all_settings() {
+  std::vector<settings> out;
+  for (int bits = 0; bits < 16; ++bits)
+    for (int order = 0; order < 4; ++order) {
+      settings c;
+      c.purification = bits & 1;
+      c.sdb = bits & 2;
+      c.prob_cache = bits & 4;
+      c.sol_cache = bits & 8;
+      c.order = order;
+      out.push_back(c);
+    }
+  return out;
+}
+
+prob_interval solve_model(const model_spec& m, const settings& c, truth_value* result = nullptr) {
+  tovi_solver s;
+  build(s, m);
+  apply(s, c);
+  const truth_value r = s.solve();
+  if (result != nullptr) *result = r;
+  EXPECT_EQ(s._prob_stack.size(), 1u);
+  EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+  return s.get_probability_of_satisfaction();
+}
+
+// Hand-picked models: each alternation, interval probabilities, values that
+// propagation prunes, sums over quantified and problem variables.
+std::vector<model_spec> table() {
+  const int V0 = 0, V1 = 1, V2 = 2, V3 = 3;
+  std::vector<model_spec> t;
+  t.push_back({"exists", {{'E', {val(0), val(1)}}}, {}, {{sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"forall", {{'A', {val(0), val(1)}}}, {}, {{sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"random", {{'R', {pv(0, 0.25L), pv(1, 0.75L)}}}, {}, {{sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"random three values",
+               {{'R', {pv(0, 0.25L), pv(1, 0.25L), pv(2, 0.5L)}}},
+               {{false, 0, 3}},
+               {{sum(V1, TOVI_GEQ, V0, V0)}, {sb(V1, TOVI_LEQ, 2)}}});
+  t.push_back({"exists random",
+               {{'E', {val(0), val(1)}}, {'R', {pv(0, 0.5L), pv(1, 0.5L)}}},
+               {},
+               {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)}}});
+  t.push_back({"random exists",
+               {{'R', {pv(0, 0.375L), pv(1, 0.625L)}}, {'E', {val(0), val(1), val(2)}}},
+               {{false, 0, 2}},
+               {{sum(V2, TOVI_EQU, V0, V1)}, {sb(V2, TOVI_GEQ, 2), sb(V0, TOVI_LEQ, 0)}}});
+  t.push_back({"forall exists",
+               {{'A', {val(0), val(1)}}, {'E', {val(0), val(1)}}},
+               {},
+               {{sb(V0, TOVI_LEQ, 0), sb(V1, TOVI_GEQ, 1)}, {sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_LEQ, 0)}}});
+  t.push_back({"exists forall",
+               {{'E', {val(0), val(1)}}, {'A', {val(0), val(1)}}},
+               {},
+               {{sb(V0, TOVI_LEQ, 0), sb(V1, TOVI_GEQ, 1)}, {sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_LEQ, 0)}}});
+  t.push_back({"random forall random",
+               {{'R', {pv(0, 0.5L), pv(1, 0.5L)}},
+                {'A', {val(0), val(1)}},
+                {'R', {pv(0, 0.25L), pv(1, 0.75L)}}},
+               {{true, 0, 1}},
+               {{sb(V0, TOVI_GEQ, 1), sb(V2, TOVI_GEQ, 1), sb(V3, TOVI_GEQ, 1)},
+                {sb(V1, TOVI_LEQ, 0), sb(V2, TOVI_GEQ, 1)},
+                {sb(V3, TOVI_LEQ, 0)}}});
+  t.push_back({"interval probabilities",
+               {{'R', {iv(0, 0.25L, 0.5L), iv(1, 0.25L, 0.75L)}}, {'E', {val(0), val(1)}}},
+               {},
+               {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)}, {sb(V1, TOVI_LEQ, 0), sb(V0, TOVI_LEQ, 0)}}});
+  t.push_back({"exists over interval random",
+               {{'E', {val(0), val(1)}}, {'R', {iv(0, 0.125L, 0.25L), iv(1, 0.5L, 0.875L)}}},
+               {{false, 0, 2}},
+               {{sum(V2, TOVI_LEQ, V0, V1)}, {sb(V2, TOVI_GEQ, 1)}}});
+  t.push_back({"unsatisfiable core",
+               {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}},
+               {{false, 0, 3}, {false, 0, 3}},
+               {{sum(V1, TOVI_GEQ, V2, V0)}, {sum(V2, TOVI_GEQ, V1, V0)}, {sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"four levels",
+               {{'R', {pv(0, 0.5L), pv(1, 0.25L), pv(2, 0.25L)}},
+                {'E', {val(0), val(1)}},
+                {'R', {pv(0, 0.5L), pv(1, 0.5L)}},
+                {'A', {val(0), val(2)}}},
+               {},
+               {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)},
+                {sb(V1, TOVI_LEQ, 0), sb(V2, TOVI_GEQ, 1), sb(V3, TOVI_LEQ, 1)},
+                {sb(V0, TOVI_LEQ, 1), sb(V2, TOVI_LEQ, 0)}}});
+  t.push_back({"unused quantifier",
+               {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'A', {val(3), val(4)}}},
+               {{false, 1, 2}},
+               {{sb(V0, TOVI_GEQ, 1), sb(V2, TOVI_GEQ, 2)}}});
+  return t;
+}
+
+// Random small models: up to four quantified variables of random kinds,
+// two integer problem variables, clauses of simple bounds and sums.
+model_spec random_model(std::mt19937& g, int index) {
+  auto pick = [&g](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
+  model_spec m;
+  m.name = "random model " + std::to_string(index);
+  const int nq = 1 + pick(4);
+  const long double fractions[] = {0.0L, 0.125L, 0.25L, 0.375L, 0.5L, 0.625L, 0.75L};
+  for (int i = 0; i < nq; ++i) {
+    qvar_spec q;
+    q.kind = "EAR"[pick(3)];
+    const int n = 1 + pick(3);
+    for (int v = 0; v < n; ++v) {
+      qval_spec qv = val(v);
+      if (q.kind == 'R') {
+        qv.p_low = fractions[pick(7)];
+        qv.p_up = pick(3) == 0 ? std::min(1.0L, qv.p_low + 0.125L) : qv.p_low;
+      }
+      q.dom.push_back(qv);
+    }
+    m.q.push_back(q);
+  }
+  const int np = pick(3);
+  for (int i = 0; i < np; ++i) m.p.push_back({false, 0, 3});
+  const int nv = nq + np;
+  const int nc = 1 + pick(4);
+  for (int c = 0; c < nc; ++c) {
+    std::vector<atom_spec> cl;
+    const int na = 1 + pick(3);
+    for (int a = 0; a < na; ++a) {
+      const rel_op rels[] = {TOVI_GEQ, TOVI_LEQ};
+      if (np > 0 && pick(4) == 0) {
+        cl.push_back(sum(nq + pick(np), rels[pick(2)], pick(nv), pick(nv)));
+      } else {
+        const int v = pick(nv);
+        cl.push_back(sb(v, rels[pick(2)], pick(3)));
+      }
+    }
+    m.clauses.push_back(cl);
+  }
+  return m;
+}
+
+void expect_exact(const model_spec& m, const settings& c) {
+  const auto expected = brute_force(m);
+  const prob_interval got = solve_model(m, c);
+  EXPECT_EQ(got._prob_low, expected.first) << m.name << " " << c.text();
+  EXPECT_EQ(got._prob_up, expected.second) << m.name << " " << c.text();
+}
+
+TEST(SearchBruteForce, TableUnderEverySetting) {
+  for (const model_spec& m : table())
+    for (const settings& c : all_settings()) expect_exact(m, c);
+}
+
+TEST(SearchBruteForce, RandomModelsUnderEverySetting) {
+  std::mt19937 g(20261214);
+#if defined(__SANITIZE_ADDRESS__)
+  const int n = 40;
+#else
+  const int n = 150;
+#endif
+  const std::vector<settings> configs = all_settings();
+  for (int i = 0; i < n; ++i) {
+    const model_spec m = random_model(g, i);
+    for (size_t k = 0; k < configs.size(); k += (i % 4) + 1) expect_exact(m, configs[k]);
+  }
+}
+
+// With a required accuracy the answer encloses the exact value and the
+// root's inaccuracy stays within the budget (checked by `solve` itself).
+TEST(SearchBruteForce, AccuracyBudgetKeepsAnEnclosure) {
+  std::mt19937 g(7);
+  for (int i = 0; i < 80; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    for (long double accur : {0.125L, 0.5L, 1.0L}) {
+      settings c;
+      c.sol_cache = i % 2;
+      c.prob_cache = i % 3 == 0;
+      tovi_solver s;
+      build(s, m);
+      apply(s, c);
+      s.set_probability_accuracy(accur);
+      s.solve();
+      const prob_interval got = s.get_probability_of_satisfaction();
+      EXPECT_LE(got._prob_low, expected.first) << m.name << " accuracy " << static_cast<double>(accur);
+      EXPECT_GE(got._prob_up, expected.second) << m.name << " accuracy " << static_cast<double>(accur);
+      EXPECT_LE(s._prob_stack[0]._current_inaccuracy, accur);
+    }
+  }
+}
+
+// Against thresholds the answer only has to be right about where the exact
+// value lies: above the upper threshold, below the lower one, or between.
+TEST(SearchBruteForce, ThresholdsDecideTheSide) {
+  std::mt19937 g(99);
+  const long double ths[][2] = {{0.0L, 0.25L}, {0.5L, 1.0L}, {0.25L, 0.75L}, {0.375L, 0.375L}};
+  for (int i = 0; i < 80; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    for (const auto& th : ths) {
+      tovi_solver s;
+      build(s, m);
+      s.set_thresholds(th[0], th[1]);
+      s.solve();
+      const prob_interval got = s.get_probability_of_satisfaction();
+      EXPECT_EQ(expected.first > th[1], got._prob_low > th[1]) << m.name;
+      EXPECT_EQ(expected.second < th[0], got._prob_up < th[0]) << m.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Faults of the search that must not come back.
+
+// A further value of a universal variable that propagation refutes makes the
+// level's minimum 0, also on level 0.
+TEST(SearchFaults, RefutedUniversalValueGivesZero) {
+  for (bool nested : {false, true}) {
+    tovi_solver s;
+    s._purification_quant = false;
+    s._decide_quant_val_most_impact = false;  // natural order: x = 0 first
+    if (nested) s.add_exist_var({quant_value(5)});
+    forall_var* x = s.add_forall_var({quant_value(0), quant_value(1)});
+    real_var* y = s.add_real_var_range(0.0, 1.0, false, false);
+    s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_real_sb(y, TOVI_GEQ, 1.0)}, true, bmc_info(), false, false);
+    s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_real_sb(y, TOVI_LEQ, 0.0)}, true, bmc_info(), false, false);
+    EXPECT_TRUE(s.solve().is_true());
+    const prob_interval p = s.get_probability_of_satisfaction();
+    EXPECT_EQ(p._prob_low, 0.0L) << "nested " << nested;
+    EXPECT_EQ(p._prob_up, 0.0L) << "nested " << nested;
+  }
+}
+
+// A randomized value of probability 0 adds nothing; its branch is closed at
+// once, whatever the value order.
+TEST(SearchFaults, ZeroProbabilityValue) {
+  model_spec m{"zero", {{'R', {pv(0, 0.0L), pv(1, 0.5L), pv(2, 0.0L)}}}, {}, {{sb(0, TOVI_GEQ, 0)}}};
+  for (int order = 0; order < 4; ++order) {
+    settings c;
+    c.order = order;
+    const prob_interval p = solve_model(m, c);
+    EXPECT_EQ(p._prob_low, 0.5L);
+    EXPECT_EQ(p._prob_up, 0.5L);
+  }
+}
+
+// An upper threshold reached exactly, then a value whose lower probability
+// is 0: the derived threshold must not become 0/0.
+TEST(SearchFaults, DerivedThresholdWithZeroLowerProbability) {
+  tovi_solver s;
+  s._decide_quant_val_most_impact = false;
+  random_var* x = s.add_random_var({quant_value(1, prob_interval(0.5L, 0.5L)), quant_value(0, prob_interval(0.0L, 0.5L))});
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 0)}, true, bmc_info(), false, false);
+  s.set_thresholds(0.0L, 0.5L);
+  EXPECT_TRUE(s.solve().is_true());
+  const prob_interval p = s.get_probability_of_satisfaction();
+  EXPECT_EQ(p._prob_low, 0.5L);
+  EXPECT_EQ(p._prob_up, 1.0L);
+}
+
+// Splits of variables with infinite ends stay finite.
+TEST(SearchFaults, SplitOfUnboundedVariables) {
+  for (int which = 0; which < 3; ++which) {
+    tovi_solver s;
+    const double inf = std::numeric_limits<double>::infinity();
+    real_var* y = which == 0   ? s.add_real_var_range(-inf, inf, false, false)
+                  : which == 1 ? s.add_real_var_range(-3.0, inf, false, false)
+                               : s.add_real_var_range(-inf, -1e308, false, false);
+    // Only a split can decide this clause: neither atom holds on the whole
+    // range and none is unit.
+    const double lo = which == 2 ? -1.5e308 : -1.0, hi = which == 2 ? -1.2e308 : 1.0;
+    s.add_clause({s.add_real_sb(y, TOVI_LEQ, lo), s.add_real_sb(y, TOVI_GEQ, hi)}, true, bmc_info(), false, false);
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L) << which;
+    EXPECT_GE(s._num_decisions, 1u) << which;
+  }
+}
+
+// A node of the solution tree found solved again (here at the next depth,
+// where the leaf is reached before the cache is looked at) keeps its mark.
+TEST(SearchFaults, SolutionCacheAcrossDepths) {
+  const model_spec m{"cache",
+                     {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'E', {val(0), val(1)}}},
+                     {},
+                     {{sb(0, TOVI_GEQ, 1), sb(1, TOVI_GEQ, 1)}}};
+  tovi_solver s;
+  build(s, m);
+  s._solution_learning = true;
+  for (int depth = 0; depth < 3; ++depth) {
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
+    EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+    EXPECT_TRUE(s._solution_tree.get_root()->is_sat() || s._solution_tree.get_root()->has_children());
+    s.reset_BMC();
+  }
+  EXPECT_TRUE(s._solution_tree.get_root()->is_sat());
+}
+
+// A solve stopped by the time limit answers undetermined and leaves the
+// solver ready for the next depth.
+TEST(SearchFaults, TimeLimitLeavesTheSolverReusable) {
+  const model_spec m = table()[8];
+  tovi_solver s;
+  build(s, m);
+  s._cpu_time_limit = 0.0;
+  EXPECT_TRUE(s.solve().is_undetermined());
+  EXPECT_EQ(s._prob_stack.size(), 1u);
+  EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 0.0L);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
+  s.reset_BMC();
+  s._cpu_time_limit = -1.0;
+  EXPECT_TRUE(s.solve().is_true());
+  const auto expected = brute_force(m);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected.first);
+}
+
+// ---------------------------------------------------------------------------
+// Other behaviour of the solve loop.
+
+TEST(SearchLoop, EmptyClauseAndEmptyModel) {
+  {
+    tovi_solver s;
+    s.add_bool_var(false);
+    s.add_clause({}, true, bmc_info(), false, false);
+    EXPECT_TRUE(s.solve().is_false());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 0.0L);
+  }
+  {
+    tovi_solver s;
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
+  }
+}
+
+// A box that stays undetermined counts 1 with approximate solutions and
+// [0, 1] without.
+TEST(SearchLoop, CandidateSolutions) {
+  for (bool approx : {false, true}) {
+    tovi_solver s;
+    real_var* x = s.add_real_var_range(0.0, 1.0, false, false);
+    real_var* y = s.add_real_var_range(0.0, 1.0, false, false);
+    real_var* z = s.add_real_var_range(0.0, 1.0, false, false);
+    // x * y = z with z = 0.3 exactly has no decidable box at width 0.01.
+    s.add_clause({s.add_cb_mult(z, TOVI_EQU, x, y)}, true, bmc_info(), false, false);
+    s.add_clause({s.add_real_sb(z, TOVI_GEQ, 0.3)}, true, bmc_info(), false, false);
+    s.add_clause({s.add_real_sb(z, TOVI_LEQ, 0.3)}, true, bmc_info(), false, false);
+    s._approx_solutions_true = approx;
+    EXPECT_TRUE(s.solve().is_true());
+    const prob_interval p = s.get_probability_of_satisfaction();
+    EXPECT_EQ(p._prob_low, approx ? 1.0L : 0.0L);
+    EXPECT_EQ(p._prob_up, 1.0L);
+    EXPECT_EQ(s._num_candidate_solutions, 1u);
+  }
+}
+
+struct fixed_printer : solution_printer {
+  void print(aux::card, std::ostream& os) override { os << "BOX" << std::endl; }
+};
+
+// With --print-all-sol every solution prints its heading (solutions and
+// candidates counted together), the box and the statistics; a solution whose
+// clauses all held before the final evaluation gets one more empty line.
+TEST(SearchLoop, PrintAllSolutionsLines) {
+  for (bool unit_clause : {false, true}) {
+    tovi_solver s;
+    fixed_printer printer;
+    s.register_solution_printer(&printer);
+    random_var* r =
+        s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+    bool_var* b = s.add_bool_var(false);
+    // Propagation marks this clause true as soon as r is fixed.
+    s.add_clause({s.add_int_sb(r, TOVI_GEQ, 1), s.add_int_sb(r, TOVI_LEQ, 0)}, true, bmc_info(), false, false);
+    // A unit clause is only found true by the final evaluation of the box.
+    if (unit_clause) s.add_clause({s.add_pos_lit(b)}, true, bmc_info(), false, false);
+    s._print_all_solutions = true;
+    s._solution_directed_backjumping = false;
+    testing::internal::CaptureStdout();
+    s.solve();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string gap = unit_clause ? "\n\n" : "\n\n\n";
+    EXPECT_EQ(out.rfind("solution number 1\nSOLUTION:\nBOX\nStatistics.\n", 0), 0u) << out;
+    EXPECT_NE(out.find("suppressed." + gap + "solution number 2\nSOLUTION:\nBOX\nStatistics.\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.size() - 11 - gap.size()), "suppressed." + gap) << out;
+    EXPECT_EQ(s._num_solutions, 2u);
+  }
+}
+
+// The generator of split directions follows the minimal standard sequence
+// from seed 13 (here computed by plain modular multiplication).
+TEST(SearchSplit, DirectionGeneratorSequence) {
+  int64_t seed = 13, ref = 13;
+  for (int i = 0; i < 1000; ++i) {
+    const double got = minimal_standard_step(seed);
+    int64_t t = ref ^ 123459876;
+    t = (t * 16807) % 2147483647;
+    const double want = static_cast<double>(t) / 2147483647.0;
+    ref = t ^ 123459876;
+    ASSERT_EQ(seed, ref) << i;
+    ASSERT_NEAR(got, want, 1e-15) << i;
+    ASSERT_GT(got, 0.0);
+    ASSERT_LT(got, 1.0);
+  }
+  int64_t a = 13;
+  EXPECT_NEAR(minimal_standard_step(a), static_cast<double>((13 ^ 123459876) * 16807LL % 2147483647) / 2147483647.0,
+              1e-15);
+}
+
+// Expectation of e under R x: x = 0 allows e up to 8, x = 1 up to 4; each
+// with probability 1/2, so the conditional expectation of the maximum is 6.
+TEST(SearchExpectation, KnownExpectation) {
+  tovi_solver s;
+  random_var* x = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+  int_var* e = s.add_int_var_range(0, 10, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_int_sb(e, TOVI_LEQ, 4)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 1), s.add_int_sb(e, TOVI_LEQ, 8)}, true, bmc_info(), false, false);
+  s._expected_value = true;
+  s._p_expect_variable = e;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(s.solve().is_true());
+  testing::internal::GetCapturedStdout();
+  const exp_val_interval r = s.get_expectation();
+  EXPECT_EQ(r._exp_val_low, 6.0);
+  EXPECT_EQ(r._exp_val_up, 6.0);
+}
+
+// ---------------------------------------------------------------------------
+// Range estimation.
+
+TEST(RangeEstimation, IntegerMidpoints) {
+  aux::integer r = 0;
+  EXPECT_FALSE(tovi_solver::try_to_calc_int_midpoint(2.0, true, 3.0, true, false, r));
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(2.5, false, 7.0, false, false, r));
+  EXPECT_EQ(r, 5);
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(3.0, false, 6.0, false, false, r));
+  EXPECT_EQ(r, 5);
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(3.0, false, 6.0, false, true, r));
+  EXPECT_EQ(r, 4);
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(3.0, false, 3.5, false, true, r));
+  EXPECT_EQ(r, 3);
+}
+
+// The solutions of x are 3, 4 and 7 (a gap at 5 and 6): the estimate must
+// contain all of them although probes of the gap find nothing there.
+TEST(RangeEstimation, EstimateContainsEverySolution) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, 20, false, false);
+  x->_name = "x";
+  int_var* y = s.add_int_var_range(0, 20, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 3)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 7)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 4), s.add_int_sb(x, TOVI_GEQ, 7)}, true, bmc_info(), false, false);
+  // y = x + x ties a second variable to x.
+  s.add_clause({s.add_cb_add(y, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
+  s._range_estimation_vars.insert(x);
+  s._range_estimation_vars.insert(y);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(s.perform_range_estimation());
+  const std::string out = testing::internal::GetCapturedStdout();
+  const size_t final_pos = out.find("Obtained the following range estimate");
+  ASSERT_NE(final_pos, std::string::npos) << out;
+  const std::string tail = out.substr(final_pos);
+  EXPECT_NE(tail.find("VAR0_x_0: [3, 7]"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("VAR1__0: [6, 14]"), std::string::npos) << tail;
+}
+
+TEST(RangeEstimation, UnsatisfiableModel) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, 20, false, false);
+  int_var* y = s.add_int_var_range(0, 20, false, false);
+  s.add_clause({s.add_cb_add(y, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(y, TOVI_GEQ, 5)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(y, TOVI_LEQ, 5)}, true, bmc_info(), false, false);
+  s._range_estimation_vars.insert(x);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(s.perform_range_estimation());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("System is UNSATISFIABLE."), std::string::npos) << out;
+}
+
+}  // namespace
