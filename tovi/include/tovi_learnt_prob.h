@@ -3,6 +3,7 @@
 #ifndef OSPREL_TOVI_LEARNT_PROB_H
 #define OSPREL_TOVI_LEARNT_PROB_H
 
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -32,8 +33,11 @@ struct learnt_prob {
   prob_interval _prob;
   prob_interval _thresholds;
   long_real _inaccuracy;
+  // Hash of the situation (the falsified clauses and the entries), so that
+  // a lookup compares only situations that can be equal.
+  size_t _hash;
 
-  learnt_prob() : _complete(false), _prob(), _thresholds(), _inaccuracy(0.0L) {}
+  learnt_prob() : _complete(false), _prob(), _thresholds(), _inaccuracy(0.0L), _hash(0) {}
 };
 
 // One end of a range estimate.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <ostream>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "tovi_bound_info.h"
@@ -349,6 +350,9 @@ class tovi_solver {
   // ---- Stochastic search: solve loop, decisions, fold of branch results,
   // caches and range estimation.
   std::vector<std::vector<learnt_prob>> learnt_probabilities;
+  // Per level, the positions in `learnt_probabilities` by situation hash;
+  // emptied together with it.
+  std::vector<std::unordered_map<size_t, std::vector<size_t>>> _situation_index;
   bool _dont_split_mode = false;
   // Decision levels 1 to `_search_floor` hold assumptions (range-estimation
   // probes) that the search never undoes; a conflict on them ends the search.

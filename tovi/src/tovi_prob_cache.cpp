@@ -4,9 +4,39 @@
 // remembers paths whose subtree reached probability 1.
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "aux_rounding.h"
 #include "tovi_solver.h"
+
+namespace {
+
+inline void mix(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+
+inline size_t bits_of(double v) {
+  if (v == 0.0) v = 0.0;  // -0 and +0 are equal bounds
+  uint64_t b;
+  static_assert(sizeof(b) == sizeof(v), "64-bit doubles");
+  std::memcpy(&b, &v, sizeof(b));
+  return static_cast<size_t>(b);
+}
+
+size_t situation_hash(const learnt_prob& lp) {
+  size_t h = lp.clauses_constr_false.size();
+  for (int id : lp.clauses_constr_false) mix(h, static_cast<size_t>(id));
+  for (const vd_entry& e : lp._situation_store) {
+    if (!e._significant) continue;
+    mix(h, e._domain.size());
+    for (aux::integer v : e._domain) mix(h, static_cast<size_t>(static_cast<uint32_t>(v)));
+    mix(h, bits_of(e._lb));
+    mix(h, bits_of(e._ub));
+    mix(h, (e._lb_strict ? 1u : 0u) | (e._ub_strict ? 2u : 0u));
+  }
+  return h;
+}
+
+}  // namespace
 
 bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
   assert(_probability_learning);
@@ -62,6 +92,7 @@ bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
     (void)ub_exists;
     prob_entry._situation_store.push_back(std::move(e));
   }
+  prob_entry._hash = situation_hash(prob_entry);
   return true;
 }
 
@@ -94,7 +125,12 @@ bool tovi_solver::situation_available(const learnt_prob& situation, prob_interva
   const long_real weight = _prob_stack.back()._weight_current_subtree_actual;
   const std::vector<learnt_prob>& list = learnt_probabilities[_dl];
   const long_real LTL = situation._thresholds._prob_low, LTU = situation._thresholds._prob_up;
-  for (size_t i = 0; i < list.size(); ++i) {
+  // Only entries of equal hash can be equal; they are visited in list order.
+  if (_dl >= _situation_index.size()) return false;
+  const auto bucket = _situation_index[_dl].find(situation._hash);
+  if (bucket == _situation_index[_dl].end()) return false;
+  for (size_t i : bucket->second) {
+    assert(i < list.size());
     const learnt_prob& e = list[i];
     if (!e._complete) {
       assert(i + 1 == list.size());
@@ -124,6 +160,8 @@ void tovi_solver::store_situation(const learnt_prob& lp) {
   assert(learnt_probabilities.size() <= _quant_vars.size() + 1);
   assert(_dl <= _quant_vars.size());
   if (learnt_probabilities.size() <= _dl) learnt_probabilities.resize(_dl + 1);
+  if (_situation_index.size() <= _dl) _situation_index.resize(_dl + 1);
+  _situation_index[_dl][lp._hash].push_back(learnt_probabilities[_dl].size());
   learnt_probabilities[_dl].push_back(lp);
 }
 

@@ -115,10 +115,7 @@ bool tovi_solver::all_clauses_consistent() {
 }
 
 truth_value tovi_solver::start_solving(bool keep_state) {
-  if (!keep_state) {
-    init_solver();
-    learnt_probabilities.clear();
-  }
+  if (!keep_state) init_solver();
   if (_empty_clause || _empty_clause_target) return truth_value::make_false();
 
   if (_vars.empty() && _quant_vars.empty()) {

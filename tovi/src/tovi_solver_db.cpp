@@ -167,6 +167,8 @@ void tovi_solver::reset_BMC() {
     _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
   }
   assert(_solution_tree.get_depth() == 0);
+  learnt_probabilities.clear();
+  _situation_index.clear();
   update_stacks(0);
   for (clause* p_cl : _base_clauses[1]) delete p_cl;
   _base_clauses[1].clear();
