@@ -56,4 +56,45 @@ BENCHMARK(BM_MajorityOfRandomBits)
     ->ArgNames({"n", "cache"})
     ->Unit(benchmark::kMillisecond);
 
+// No two adjacent bits are 0: clauses (x_i >= 1 or x_(i+1) >= 1) over the
+// randomized variables alone.  The situation of a level depends only on the
+// last value, so the probability cache answers all but a linear number of
+// levels; without it the search tree grows like the Fibonacci numbers.
+void build_no_adjacent_zeros(tovi_solver& s, int n) {
+  std::vector<random_var*> xs;
+  for (int i = 0; i < n; ++i)
+    xs.push_back(s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))}));
+  for (int i = 0; i + 1 < n; ++i)
+    s.add_clause({s.add_int_sb(xs[i], TOVI_GEQ, 1), s.add_int_sb(xs[i + 1], TOVI_GEQ, 1)}, true, bmc_info(), false,
+                 false);
+}
+
+void BM_NoTwoAdjacentZeros(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int mode = static_cast<int>(state.range(1));
+  double decisions = 0.0;
+  long double answer = 0.0L;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tovi_solver* s = new tovi_solver();
+    build_no_adjacent_zeros(*s, n);
+    s->_probability_learning = mode == 1;
+    s->_solution_learning = mode == 2;
+    state.ResumeTiming();
+    s->solve();
+    state.PauseTiming();
+    decisions = s->_num_decisions;
+    answer = s->get_probability_of_satisfaction()._prob_low;
+    delete s;
+    state.ResumeTiming();
+  }
+  state.counters["decisions"] = decisions;
+  state.counters["probability"] = static_cast<double>(answer);
+}
+
+BENCHMARK(BM_NoTwoAdjacentZeros)
+    ->ArgsProduct({{8, 10, 12, 14, 16}, {0, 1, 2}})
+    ->ArgNames({"n", "cache"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
