@@ -469,6 +469,14 @@ TEST(SearchFaults, SolutionCacheAcrossDepths) {
     EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
     EXPECT_EQ(s._solution_tree.get_depth(), 0u);
     EXPECT_TRUE(s._solution_tree.get_root()->is_sat() || s._solution_tree.get_root()->has_children());
+    // The tree keeps only paths that end in solved nodes.
+    std::function<void(const tovi_prob_tree::tovi_probsat_node*)> check = [&](const tovi_prob_tree::tovi_probsat_node* nd) {
+      if (!nd->has_children()) {
+        EXPECT_TRUE(nd->is_sat());
+      }
+      for (const auto& kv : nd->get_children()) check(kv.second);
+    };
+    check(s._solution_tree.get_root());
     s.reset_BMC();
   }
   EXPECT_TRUE(s._solution_tree.get_root()->is_sat());
@@ -655,6 +663,89 @@ TEST(RangeEstimation, UnsatisfiableModel) {
   EXPECT_FALSE(s.perform_range_estimation());
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("System is UNSATISFIABLE."), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Probability cache: which stored results a level may reuse under its
+// thresholds, and how they are sharpened.
+
+struct cache_case {
+  long double pl, pu, tl, tu;  // stored result and the thresholds it had
+  long double ltl, ltu;        // thresholds of the level now
+  bool used;
+  long double rl, ru;  // result handed out when used
+};
+
+TEST(ProbabilityCache, ThresholdRules) {
+  const cache_case cases[] = {
+      {0.2L, 0.3L, 0.5L, 1.0L, 0.6L, 1.0L, true, 0.0L, 0.0L},     // below the old lower threshold
+      {0.7L, 0.9L, 0.0L, 0.6L, 0.0L, 0.5L, true, 1.0L, 1.0L},     // above the old upper threshold
+      {0.4L, 0.5L, 0.0L, 1.0L, 0.45L, 0.48L, true, 0.4L, 0.5L},   // within its thresholds: reused as is
+      {0.4L, 0.5L, 0.0L, 1.0L, 0.55L, 1.0L, true, 0.0L, 0.0L},    // sharpened to 0
+      {0.2L, 0.3L, 0.25L, 0.5L, 0.1L, 0.6L, false, 0.0L, 0.0L},   // new thresholds wider on both sides
+      {0.2L, 0.3L, 0.25L, 0.5L, 0.3L, 0.4L, true, 0.2L, 0.3L},    // new thresholds inside the old ones
+  };
+  for (const cache_case& c : cases) {
+    tovi_solver s;
+    s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+    s._probability_learning = true;
+    s.init_solver();
+    learnt_prob stored;
+    ASSERT_TRUE(s.get_current_situation(stored));
+    stored._complete = true;
+    stored._prob = prob_interval(c.pl, c.pu);
+    stored._thresholds = prob_interval(c.tl, c.tu);
+    s.store_situation(stored);
+    s.set_thresholds(c.ltl, c.ltu);
+    learnt_prob now;
+    ASSERT_TRUE(s.get_current_situation(now));
+    prob_interval got;
+    long_real inacc = 1.0L;
+    EXPECT_EQ(s.situation_available(now, got, inacc), c.used) << static_cast<double>(c.pl);
+    if (c.used) {
+      EXPECT_EQ(got._prob_low, c.rl);
+      EXPECT_EQ(got._prob_up, c.ru);
+      EXPECT_EQ(inacc, 0.0L);
+    }
+    // A situation that differs in one domain value is never equal.
+    learnt_prob other = now;
+    other._situation_store[0]._domain.pop_back();
+    EXPECT_FALSE(s.situations_are_equal(other, now));
+    s.clear_iq();
+    s.update_stacks(0);
+  }
+}
+
+// With the whole accuracy as budget the subtree below the first value of an
+// existential variable is cut at once: [0, 1] within the budget.
+TEST(SearchAccuracy, WholeBudgetCutsAtOnce) {
+  tovi_solver s;
+  exist_var* x = s.add_exist_var({quant_value(0), quant_value(1)});
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 1)}, true, bmc_info(), false, false);
+  s.set_probability_accuracy(1.0L);
+  EXPECT_TRUE(s.solve().is_true());
+  const prob_interval p = s.get_probability_of_satisfaction();
+  EXPECT_EQ(p._prob_low, 0.0L);
+  EXPECT_EQ(p._prob_up, 1.0L);
+  EXPECT_EQ(s._prob_stack[0]._current_inaccuracy, 1.0L);
+}
+
+TEST(SearchExpectationDeathTest, UniversalQuantifierIsRefused) {
+  EXPECT_EXIT(
+      {
+        tovi_solver s;
+        forall_var* a = s.add_forall_var({quant_value(0), quant_value(1)});
+        int_var* e = s.add_int_var_range(0, 3, false, false);
+        s.add_clause({s.add_int_sb(a, TOVI_GEQ, 0), s.add_int_sb(e, TOVI_GEQ, 1)}, true, bmc_info(), false, false);
+        s._expected_value = true;
+        s._p_expect_variable = e;
+        s.solve();
+      },
+      testing::ExitedWithCode(1), "Universal quantification is not yet supported for expected value computation!");
 }
 
 }  // namespace
