@@ -144,6 +144,16 @@ TEST(Propagation, ProgressThresholds) {
   delete p_bi;
 }
 
+TEST(Propagation, BoundsBeyondTheIntegerRangeAreConflicts) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, 2147483647, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_GRE, 2147483647)}, true, bmc_info(), false, false);
+  s.init_solver();
+  EXPECT_FALSE(s.deduce());
+  EXPECT_NE(s._conflicting_clause, nullptr);
+  EXPECT_FALSE(s.analyze_conflict(false));
+}
+
 TEST(Propagation, ImpossibleBooleanBoundsAreConflicts) {
   tovi_solver s;
   bool_var* b = s.add_bool_var(false);
