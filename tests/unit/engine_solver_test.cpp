@@ -332,6 +332,25 @@ TEST(ConflictAnalysis, PurificationBoundsStayInTheLearntClause) {
   pur->_is_marked = false;
 }
 
+TEST(ConflictAnalysis, MergedOrigins) {
+  tovi_solver s;
+  bool_var* a = s.add_bool_var(false);
+  clause* plain = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, true, false, false, 7, 9), false, false);
+  clause* spec = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, false, true, true, 2, 5), false, false);
+  bmc_info into(true, false, false, true, 3, 4);
+  s.merge_bmc_info(into, plain);  // no depth range: only the flags
+  EXPECT_TRUE(into.is_init && into.is_trans && !into.is_spec);
+  EXPECT_EQ(into.min_unwind, 3);
+  EXPECT_EQ(into.max_unwind, 4);
+  s.merge_bmc_info(into, spec);
+  EXPECT_TRUE(into.is_spec);
+  EXPECT_EQ(into.min_unwind, 2);
+  EXPECT_EQ(into.max_unwind, 5);
+  bmc_info undefined;  // a pseudo conflict's origin keeps unwind_defined clear
+  s.merge_bmc_info(undefined, spec);
+  EXPECT_FALSE(undefined.unwind_defined);
+}
+
 TEST(Activities, RescaleKeepsEveryActivityFinite) {
   tovi_solver s;
   real_var* x = s.add_real_var_range(0, 10, false, false);
