@@ -202,23 +202,26 @@ TEST(SolverPrint, DeclarationAndIntervals) {
 
 TEST(SolverPrint, DefaultSettingsBlock) {
   tovi_solver s;
-  testing::internal::CaptureStdout();
-  s.print_settings();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Settings.\n"
-            "Minimum splitting width    : 0.01\n"
-            "Absolute bound progress    : 0.001\n"
-            "Relative bound progress    : 0\n"
-            "Variable decision order    : natural\n"
-            "Strong satisfaction check  : disabled\n"
-            "Target thresholds          : 0 / 1\n"
-            "Quant value decision order : exceeding upper threshold\n"
-            "Purification (quant vars)  : enabled\n"
-            "Solution-dir. backjumping  : enabled\n"
-            "Caching probabilities      : disabled\n"
-            "Caching solutions (PBMC)   : disabled\n"
-            "Required accuracy          : 0\n"
-            "\n\n");
+  for (int mode : {FE_UPWARD, FE_DOWNWARD}) {
+    std::fesetround(mode);
+    testing::internal::CaptureStdout();
+    s.print_settings();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Settings.\n"
+              "Minimum splitting width    : 0.01\n"
+              "Absolute bound progress    : 0.001\n"
+              "Relative bound progress    : 0\n"
+              "Variable decision order    : natural\n"
+              "Strong satisfaction check  : disabled\n"
+              "Target thresholds          : 0 / 1\n"
+              "Quant value decision order : exceeding upper threshold\n"
+              "Purification (quant vars)  : enabled\n"
+              "Solution-dir. backjumping  : enabled\n"
+              "Caching probabilities      : disabled\n"
+              "Caching solutions (PBMC)   : disabled\n"
+              "Required accuracy          : 0\n"
+              "\n\n") << "mode " << mode;
+  }
 }
 
 TEST(SolverPrint, SettingsBlockWithOptions) {
@@ -255,32 +258,35 @@ TEST(SolverPrint, SettingsBlockWithOptions) {
 
 TEST(SolverPrint, DefaultStatisticsBlock) {
   tovi_solver s;
-  testing::internal::CaptureStdout();
-  s.print_stats(true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Statistics.\n"
-            "Number of variables                    : 0\n"
-            "    Boolean variables                  : 0\n"
-            "    Integer variables                  : 0\n"
-            "    Real variables                     : 0\n"
-            "Number of complex bounds               : 0\n"
-            "Number of problem clauses              : 0\n"
-            "Number of decisions (current / total)  : 0 / 0\n"
-            "(of these:) Number of decisions on \n"
-            "            quantified variables       : 0 / 0\n"
-            "(of these:) Number of decisions on \n"
-            "            non-singleton domains      : 0 / 0\n"
-            "Number of assignments                  : 0 / 0\n"
-            "    Number of IQ additions             : 0 / 0\n"
-            "Maximum decision level                 : 0 / 0\n"
-            "Maximum number of deductions per DL    : 0 / 0\n"
-            "Number of conflicts                    : 0 / 0\n"
-            "Average size of learnt clauses         : 0 / 0\n"
-            "Maximum backjump distance              : 0 / 0\n"
-            "SAT / UNKNOWN                          : n/a (0 / 0)\n"
-            "Probability of satisfaction in         : [0,0]\n"
-            "Accuracy of result                     : 0\n"
-            "\n");
+  for (int mode : {FE_UPWARD, FE_DOWNWARD}) {
+    std::fesetround(mode);
+    testing::internal::CaptureStdout();
+    s.print_stats(true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Statistics.\n"
+              "Number of variables                    : 0\n"
+              "    Boolean variables                  : 0\n"
+              "    Integer variables                  : 0\n"
+              "    Real variables                     : 0\n"
+              "Number of complex bounds               : 0\n"
+              "Number of problem clauses              : 0\n"
+              "Number of decisions (current / total)  : 0 / 0\n"
+              "(of these:) Number of decisions on \n"
+              "            quantified variables       : 0 / 0\n"
+              "(of these:) Number of decisions on \n"
+              "            non-singleton domains      : 0 / 0\n"
+              "Number of assignments                  : 0 / 0\n"
+              "    Number of IQ additions             : 0 / 0\n"
+              "Maximum decision level                 : 0 / 0\n"
+              "Maximum number of deductions per DL    : 0 / 0\n"
+              "Number of conflicts                    : 0 / 0\n"
+              "Average size of learnt clauses         : 0 / 0\n"
+              "Maximum backjump distance              : 0 / 0\n"
+              "SAT / UNKNOWN                          : n/a (0 / 0)\n"
+              "Probability of satisfaction in         : [0,0]\n"
+              "Accuracy of result                     : 0\n"
+              "\n") << "mode " << mode;
+  }
 }
 
 TEST(SolverPrint, StatisticsBlockWithCounts) {

@@ -14,15 +14,20 @@ namespace {
 
 // f(x) for one double, computed by MPFR at 53 bits in the given direction
 // (a double converts in and out exactly at that precision).
+// One 53-bit MPFR number reused by every call, so a truth value allocates
+// nothing.
+struct mpfr_scratch {
+  mpfr_t a;
+  mpfr_scratch() { mpfr_init2(a, 53); }
+  ~mpfr_scratch() { mpfr_clear(a); }
+};
+
 template <typename F>
 double mpfr_apply(double x, mpfr_rnd_t rnd, F f) {
-  mpfr_t a;
-  mpfr_init2(a, 53);
-  mpfr_set_d(a, x, rnd);
-  f(a, rnd);
-  const double r = mpfr_get_d(a, rnd);
-  mpfr_clear(a);
-  return r;
+  static thread_local mpfr_scratch s;
+  mpfr_set_d(s.a, x, rnd);
+  f(s.a, rnd);
+  return mpfr_get_d(s.a, rnd);
 }
 
 double exp_dir(double x, mpfr_rnd_t rnd) {
