@@ -804,12 +804,15 @@ double mp_acos(double v, bool down) {
 // [pi, 2 pi].  At the ends of y, the angles of a monotone piece whose cosine
 // misses x's interval are cut off.  Every new end is non-strict (a weaker,
 // always valid claim) and is shifted back outward.
-void narrow_angle(const cb_input& in, bool is_sin, end_list& out) {
+void narrow_angle(const cb_input& in, bool is_sin, const end_pair& range_lo, const end_pair& range_hi,
+                  end_list& out) {
   const var_ends &x = in.v[0], &y = in.v[1];
   const rel_op r = in.rel;
   const double c_hi = x.ub.value, c_lo = x.lb.value;  // cos y <= c_hi, cos y >= c_lo
-  const bool has_hi = in_ge(r) && c_hi >= -1.0 && c_hi < 1.0;
-  const bool has_lo = in_le(r) && c_lo > -1.0 && c_lo <= 1.0;
+  // When the enclosure of cos over y already lies on the right side of a
+  // limit, no angle misses it.
+  const bool has_hi = in_ge(r) && c_hi >= -1.0 && c_hi < 1.0 && range_hi.second > c_hi;
+  const bool has_lo = in_le(r) && c_lo > -1.0 && c_lo <= 1.0 && range_lo.second < c_lo;
   if (!has_hi && !has_lo) return;
   double a, b;
   if (is_sin) {
@@ -855,7 +858,7 @@ void contract_cos_sin(const cb_input& in, bool is_sin, end_list& out) {
   const rel_op r = in.rel;
   if (in_ge(r)) generate_lb(out, in, 0, lo.first || r == TOVI_GRE, lo.second, {3, 4});
   if (in_le(r)) generate_ub(out, in, 0, hi.first || r == TOVI_LES, hi.second, {3, 4});
-  narrow_angle(in, is_sin, out);
+  narrow_angle(in, is_sin, lo, hi, out);
 }
 
 }  // namespace tovi_ops
