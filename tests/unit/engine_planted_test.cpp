@@ -92,7 +92,7 @@ void build(planted& m, std::mt19937_64& g) {
     variable* y = nums[pick(static_cast<int>(nums.size()))];
     variable* z = nums[pick(static_cast<int>(nums.size()))];
     double py = value_of(m, y), pz = value_of(m, z);
-    int op = pick(8);
+    int op = pick(13);
     double px;
     switch (op) {
       case 0: px = py + pz; break;
@@ -102,7 +102,24 @@ void build(planted& m, std::mt19937_64& g) {
       case 4: px = std::max(py, pz); break;
       case 5: px = std::fabs(py); break;
       case 6: px = py * 0.5; break;
-      default: px = py * py; break;
+      case 7: px = py * py; break;
+      // Transcendental links are planted where they are exact: at 0.
+      case 8: px = 1.0; if (py != 0) continue; break;           // exp
+      case 9: px = 1.0; if (py != 0) continue; break;           // cos
+      case 10: px = 0.0; if (py != 0) continue; break;          // sin
+      case 11: {                                                // square root (the principal one)
+        // only halves, whose squares are exact in any rounding mode
+        double r = std::round(std::sqrt(std::fabs(py)) * 2) / 2;
+        if (!(py >= 0) || r * r != py) continue;
+        px = r;
+        break;
+      }
+      default: {                                                // cube root
+        double r = std::round(std::cbrt(py) * 2) / 2;
+        if (r * r * r != py) continue;
+        px = r;
+        break;
+      }
     }
     if (std::fabs(px) > 60) continue;
     real_var* x = add_real(px);
@@ -115,7 +132,12 @@ void build(planted& m, std::mt19937_64& g) {
       case 4: c = s.add_cb_max(x, TOVI_EQU, y, z); break;
       case 5: c = s.add_cb_abs(x, TOVI_EQU, y); break;
       case 6: c = s.add_cb_cmul(x, TOVI_EQU, y, 0.5); break;
-      default: c = s.add_cb_pow(x, TOVI_EQU, y, 2); break;
+      case 7: c = s.add_cb_pow(x, TOVI_EQU, y, 2); break;
+      case 8: c = s.add_cb_exp(x, TOVI_EQU, y); break;
+      case 9: c = s.add_cb_cos(x, TOVI_EQU, y); break;
+      case 10: c = s.add_cb_sin(x, TOVI_EQU, y); break;
+      case 11: c = s.add_cb_nrt(x, TOVI_EQU, y, 2); break;
+      default: c = s.add_cb_nrt(x, TOVI_EQU, y, 3); break;
     }
     s.add_clause({c}, true, bmc_info(), false, false);
     nums.push_back(x);
