@@ -209,6 +209,17 @@ TEST(Purification, UnusedQuantifiedVariablesGoToAnEnd) {
   EXPECT_EQ(current(x).lb, 1.0);
 }
 
+TEST(Purification, NeverFixesAVariableToAnInfiniteEnd) {
+  tovi_solver s;
+  real_var* x = s.add_real_var_range(-kInf, 3, false, false);
+  s.init_solver();
+  ASSERT_TRUE(s.deduce());
+  EXPECT_FALSE(s.deduce_strongest_bound(x, false));
+  EXPECT_TRUE(s.deduce_strongest_bound(x, true));
+  EXPECT_EQ(current(x).lb, 3.0);
+  EXPECT_TRUE(current_ub_record(s, x) != nullptr);
+}
+
 // a (level 1) and c (level 2) are decided; c -> d; d -> y >= 2; d and a ->
 // y <= 1.  The first unique implication point is d, so the learnt clause is
 // (not d or not a), asserting not d on level 1.

@@ -188,6 +188,8 @@ bool tovi_solver::deduce_strongest_bound(variable* p_var, bool to_upper) {
   aux::real interval_size = aux::sub(aux::dir::nearest, ub, lb);
   assert(interval_size >= 0.0 && "interval_size >= 0.0");
   if (interval_size == 0.0) return false;
+  // An unbounded end is no value to fix a variable to.
+  if (!std::isfinite(to_upper ? ub : lb)) return false;
   bound_info* p_bi;
   if (!to_upper) {
     aux::real new_bound = lb;
