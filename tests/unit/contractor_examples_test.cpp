@@ -308,6 +308,24 @@ TEST(GuardedSteps, PeriodReduction) {
   std::fesetround(FE_TONEAREST);
 }
 
+TEST(GuardedSteps, TruthValueRangeOfLargeAngles) {
+  // The truth values share the reduction: large angles are reduced while the
+  // number of periods fits 32 bits, and give [-1, 1] beyond.
+  end_pair lo, hi;
+  cb_cos_sin::cos_range(false, end_pair(false, 5e9), end_pair(false, 5e9 + 0.5), lo, hi);
+  EXPECT_GT(hi.second - lo.second, 0.0);
+  EXPECT_LT(hi.second - lo.second, 0.6);
+  EXPECT_LE(lo.second, std::cos(5e9 + 0.25));
+  EXPECT_GE(hi.second, std::cos(5e9 + 0.25));
+  cb_cos_sin::cos_range(true, end_pair(false, 1e11), end_pair(false, 1e11 + 0.5), lo, hi);
+  EXPECT_EQ(lo, end_pair(false, -1.0));
+  EXPECT_EQ(hi, end_pair(false, 1.0));
+  double a = 1e11, b = 1e11 + 1;
+  cb_cos_sin::fmod(a, b);  // no abort; the ends stay
+  EXPECT_EQ(a, 1e11);
+  std::fesetround(FE_TONEAREST);
+}
+
 // Through the constraint objects: the records name the keys of the bounds
 // they were computed from.
 TEST(ContractorRecords, ReasonsAreTheKeysOfTheBoundsUsed) {
