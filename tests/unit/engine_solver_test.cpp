@@ -347,18 +347,18 @@ TEST(ConflictAnalysis, MergedOrigins) {
   tovi_solver s;
   bool_var* a = s.add_bool_var(false);
   clause* plain = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, true, false, false, 7, 9), false, false);
-  clause* spec = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, false, true, true, 2, 5), false, false);
+  clause* on_target = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, false, true, true, 2, 5), false, false);
   bmc_info into(true, false, false, true, 3, 4);
   s.merge_bmc_info(into, plain);  // no depth range: only the flags
   EXPECT_TRUE(into.is_init && into.is_trans && !into.is_spec);
   EXPECT_EQ(into.min_unwind, 3);
   EXPECT_EQ(into.max_unwind, 4);
-  s.merge_bmc_info(into, spec);
+  s.merge_bmc_info(into, on_target);
   EXPECT_TRUE(into.is_spec);
   EXPECT_EQ(into.min_unwind, 2);
   EXPECT_EQ(into.max_unwind, 5);
   bmc_info undefined;  // a pseudo conflict's origin keeps unwind_defined clear
-  s.merge_bmc_info(undefined, spec);
+  s.merge_bmc_info(undefined, on_target);
   EXPECT_FALSE(undefined.unwind_defined);
 }
 
