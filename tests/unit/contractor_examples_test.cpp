@@ -166,6 +166,47 @@ TEST(ContractorExamples, SinOfSmallAngleIsEnclosed) {
   }
 }
 
+TEST(ContractorExamples, AngleNarrowedWithinItsPeriod) {
+  struct row {
+    bool is_sin;
+    var_ends x, y;
+    double lo_min, lo_max, hi_min, hi_max;  // expected new ends of y (NAN: none)
+  };
+  const double third = std::acos(0.5);  // pi / 3
+  const row rows[] = {
+      // cos y <= 0.5 on [0.1, 6]: y in [pi/3, 5 pi/3]
+      {false, R(-1, 0.5), R(0.1, 6), third - 1e-15, third, 2 * M_PI - third, 2 * M_PI - third + 1e-14},
+      // the same two periods later
+      {false, R(-1, 0.5), R(0.1 + 4 * M_PI, 6 + 4 * M_PI), third + 4 * M_PI - 1e-13, third + 4 * M_PI,
+       6 * M_PI - third, 6 * M_PI - third + 1e-13},
+      // cos y >= 0.5 with y in [4, 6] (increasing piece): y >= 5 pi / 3
+      {false, R(0.5, 1), R(4, 6), 2 * M_PI - third - 1e-14, 2 * M_PI - third, NAN, NAN},
+      // sin y <= 0.5 on [-1, 1]: nothing on the left, y <= pi/6 on the right
+      {true, R(-1, 0.5), R(-1, 1), NAN, NAN, M_PI / 6, M_PI / 6 + 1e-14},
+  };
+  for (const row& rw : rows) {
+    cb_input in{TOVI_EQU, {rw.x, rw.y, R(0, 0)}, false, false, false};
+    end_list out;
+    contract_cos_sin(in, rw.is_sin, out);
+    bool lo_seen = false, hi_seen = false;
+    for (unsigned i = 0; i < out.size(); ++i) {
+      if (out[i].target != 1) continue;
+      if (out[i].is_lower()) {
+        lo_seen = true;
+        EXPECT_GE(out[i].value, rw.lo_min);
+        EXPECT_LE(out[i].value, rw.lo_max);
+      } else {
+        hi_seen = true;
+        EXPECT_GE(out[i].value, rw.hi_min);
+        EXPECT_LE(out[i].value, rw.hi_max);
+      }
+    }
+    EXPECT_EQ(lo_seen, !std::isnan(rw.lo_min)) << rw.y.lb.value;
+    EXPECT_EQ(hi_seen, !std::isnan(rw.hi_min)) << rw.y.lb.value;
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
 TEST(BoundGeneration, IntegerAndBooleanEnds) {
   struct row {
     bool lower, strict, is_int;
@@ -264,6 +305,24 @@ TEST(GuardedSteps, PeriodReduction) {
     EXPECT_LE(a, aux::pi_twice_lower);
     EXPECT_GE(b - a, r.ub - r.lb);
   }
+  std::fesetround(FE_TONEAREST);
+}
+
+TEST(GuardedSteps, TruthValueRangeOfLargeAngles) {
+  // The truth values share the reduction: large angles are reduced while the
+  // number of periods fits 32 bits, and give [-1, 1] beyond.
+  end_pair lo, hi;
+  cb_cos_sin::cos_range(false, end_pair(false, 5e9), end_pair(false, 5e9 + 0.5), lo, hi);
+  EXPECT_GT(hi.second - lo.second, 0.0);
+  EXPECT_LT(hi.second - lo.second, 0.6);
+  EXPECT_LE(lo.second, std::cos(5e9 + 0.25));
+  EXPECT_GE(hi.second, std::cos(5e9 + 0.25));
+  cb_cos_sin::cos_range(true, end_pair(false, 1e11), end_pair(false, 1e11 + 0.5), lo, hi);
+  EXPECT_EQ(lo, end_pair(false, -1.0));
+  EXPECT_EQ(hi, end_pair(false, 1.0));
+  double a = 1e11, b = 1e11 + 1;
+  cb_cos_sin::fmod(a, b);  // no abort; the ends stay
+  EXPECT_EQ(a, 1e11);
   std::fesetround(FE_TONEAREST);
 }
 

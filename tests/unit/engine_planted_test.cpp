@@ -92,7 +92,7 @@ void build(planted& m, std::mt19937_64& g) {
     variable* y = nums[pick(static_cast<int>(nums.size()))];
     variable* z = nums[pick(static_cast<int>(nums.size()))];
     double py = value_of(m, y), pz = value_of(m, z);
-    int op = pick(8);
+    int op = pick(13);
     double px;
     switch (op) {
       case 0: px = py + pz; break;
@@ -102,22 +102,58 @@ void build(planted& m, std::mt19937_64& g) {
       case 4: px = std::max(py, pz); break;
       case 5: px = std::fabs(py); break;
       case 6: px = py * 0.5; break;
-      default: px = py * py; break;
+      case 7: px = py * py; break;
+      // Transcendental links are planted where they are exact: at 0.
+      case 8: px = 1.0; if (py != 0) continue; break;           // exp
+      case 9: px = 1.0; if (py != 0) continue; break;           // cos
+      case 10: px = 0.0; if (py != 0) continue; break;          // sin
+      case 11: {                                                // square root (the principal one)
+        // only halves, whose squares are exact in any rounding mode
+        double r = std::round(std::sqrt(std::fabs(py)) * 2) / 2;
+        if (!(py >= 0) || r * r != py) continue;
+        px = r;
+        break;
+      }
+      default: {                                                // cube root
+        double r = std::round(std::cbrt(py) * 2) / 2;
+        if (r * r * r != py) continue;
+        px = r;
+        break;
+      }
+    }
+    // Half of the links are inequalities x rel f(y, z), with x moved off f
+    // in the allowed direction.
+    rel_op rel = TOVI_EQU;
+    if (pick(2) == 0) {
+      rel = static_cast<rel_op>(pick(4));
+      double off = (rel == TOVI_GRE || rel == TOVI_LES) ? 0.5 + pick(2) * 0.5 : pick(3) * 0.5;
+      px = (rel == TOVI_GRE || rel == TOVI_GEQ) ? px + off : px - off;
     }
     if (std::fabs(px) > 60) continue;
     real_var* x = add_real(px);
     constraint* c;
     switch (op) {
-      case 0: c = s.add_cb_add(x, TOVI_EQU, y, z); break;
-      case 1: c = s.add_cb_sub(x, TOVI_EQU, y, z); break;
-      case 2: c = s.add_cb_mult(x, TOVI_EQU, y, z); break;
-      case 3: c = s.add_cb_min(x, TOVI_EQU, y, z); break;
-      case 4: c = s.add_cb_max(x, TOVI_EQU, y, z); break;
-      case 5: c = s.add_cb_abs(x, TOVI_EQU, y); break;
-      case 6: c = s.add_cb_cmul(x, TOVI_EQU, y, 0.5); break;
-      default: c = s.add_cb_pow(x, TOVI_EQU, y, 2); break;
+      case 0: c = s.add_cb_add(x, rel, y, z); break;
+      case 1: c = s.add_cb_sub(x, rel, y, z); break;
+      case 2: c = s.add_cb_mult(x, rel, y, z); break;
+      case 3: c = s.add_cb_min(x, rel, y, z); break;
+      case 4: c = s.add_cb_max(x, rel, y, z); break;
+      case 5: c = s.add_cb_abs(x, rel, y); break;
+      case 6: c = s.add_cb_cmul(x, rel, y, 0.5); break;
+      case 7: c = s.add_cb_pow(x, rel, y, 2); break;
+      case 8: c = s.add_cb_exp(x, rel, y); break;
+      case 9: c = s.add_cb_cos(x, rel, y); break;
+      case 10: c = s.add_cb_sin(x, rel, y); break;
+      case 11: c = s.add_cb_nrt(x, rel, y, 2); break;
+      default: c = s.add_cb_nrt(x, rel, y, 3); break;
     }
-    s.add_clause({c}, true, bmc_info(), false, false);
+    // Some links share their clause with a random bound.
+    std::vector<constraint*> atoms = {c};
+    if (pick(4) == 0) {
+      variable* v = nums[pick(static_cast<int>(nums.size()))];
+      if (v->is_real()) atoms.push_back(s.add_real_sb(static_cast<real_var*>(v), static_cast<rel_op>(pick(4)), (pick(33) - 16) * 0.5));
+    }
+    s.add_clause(atoms, true, bmc_info(), false, false);
     nums.push_back(x);
   }
   std::vector<bool_var*> bools;

@@ -144,6 +144,16 @@ TEST(Propagation, ProgressThresholds) {
   delete p_bi;
 }
 
+TEST(Propagation, BoundsBeyondTheIntegerRangeAreConflicts) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, 2147483647, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_GRE, 2147483647)}, true, bmc_info(), false, false);
+  s.init_solver();
+  EXPECT_FALSE(s.deduce());
+  EXPECT_NE(s._conflicting_clause, nullptr);
+  EXPECT_FALSE(s.analyze_conflict(false));
+}
+
 TEST(Propagation, ImpossibleBooleanBoundsAreConflicts) {
   tovi_solver s;
   bool_var* b = s.add_bool_var(false);
@@ -197,6 +207,17 @@ TEST(Purification, UnusedQuantifiedVariablesGoToAnEnd) {
   bound_info* fixed = s._solver_stack[0].back();
   (void)fixed;
   EXPECT_EQ(current(x).lb, 1.0);
+}
+
+TEST(Purification, NeverFixesAVariableToAnInfiniteEnd) {
+  tovi_solver s;
+  real_var* x = s.add_real_var_range(-kInf, 3, false, false);
+  s.init_solver();
+  ASSERT_TRUE(s.deduce());
+  EXPECT_FALSE(s.deduce_strongest_bound(x, false));
+  EXPECT_TRUE(s.deduce_strongest_bound(x, true));
+  EXPECT_EQ(current(x).lb, 3.0);
+  EXPECT_TRUE(current_ub_record(s, x) != nullptr);
 }
 
 // a (level 1) and c (level 2) are decided; c -> d; d -> y >= 2; d and a ->
@@ -320,6 +341,25 @@ TEST(ConflictAnalysis, PurificationBoundsStayInTheLearntClause) {
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(marked[0], pur);
   pur->_is_marked = false;
+}
+
+TEST(ConflictAnalysis, MergedOrigins) {
+  tovi_solver s;
+  bool_var* a = s.add_bool_var(false);
+  clause* plain = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, true, false, false, 7, 9), false, false);
+  clause* on_target = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(false, false, true, true, 2, 5), false, false);
+  bmc_info into(true, false, false, true, 3, 4);
+  s.merge_bmc_info(into, plain);  // no depth range: only the flags
+  EXPECT_TRUE(into.is_init && into.is_trans && !into.is_spec);
+  EXPECT_EQ(into.min_unwind, 3);
+  EXPECT_EQ(into.max_unwind, 4);
+  s.merge_bmc_info(into, on_target);
+  EXPECT_TRUE(into.is_spec);
+  EXPECT_EQ(into.min_unwind, 2);
+  EXPECT_EQ(into.max_unwind, 5);
+  bmc_info undefined;  // a pseudo conflict's origin keeps unwind_defined clear
+  s.merge_bmc_info(undefined, on_target);
+  EXPECT_FALSE(undefined.unwind_defined);
 }
 
 TEST(Activities, RescaleKeepsEveryActivityFinite) {

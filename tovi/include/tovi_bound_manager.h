@@ -7,6 +7,7 @@
 #ifndef OSPREL_TOVI_BOUND_MANAGER_H
 #define OSPREL_TOVI_BOUND_MANAGER_H
 
+#include <cstddef>
 #include <vector>
 
 #include "tovi_prob_types.h"
@@ -51,14 +52,42 @@ struct bm_entry {
   aux::card ts;
 };
 
+// Bound entries by decision level.  Dropping levels keeps the storage of
+// their lists for reuse, so the level-by-level undo of the search does not
+// allocate in its steady state.  Lists beyond size() are always empty.
+template <typename T>
+class level_list {
+ public:
+  typedef std::vector<bm_entry<T>> level;
+
+  level_list() : _n(1), _levels(1) {}
+  size_t size() const { return _n; }
+  bool empty() const { return _n == 0; }
+  level& operator[](size_t i) { return _levels[i]; }
+  const level& operator[](size_t i) const { return _levels[i]; }
+  level& back() { return _levels[_n - 1]; }
+  const level& back() const { return _levels[_n - 1]; }
+  void resize(size_t k) {
+    for (size_t i = k; i < _n; ++i) _levels[i].clear();
+    if (_levels.size() < k) _levels.resize(k);
+    _n = k;
+  }
+  void emplace_back() { resize(_n + 1); }
+  void pop_back() { resize(_n - 1); }
+
+ private:
+  size_t _n;
+  std::vector<level> _levels;
+};
+
 template <typename T>
 class bm_levels : public bound_manager {
  public:
-  typedef std::vector<std::vector<bm_entry<T>>> levels;
+  typedef level_list<T> levels;
   levels _lower_bounds;
   levels _upper_bounds;
 
-  bm_levels() : _lower_bounds(1), _upper_bounds(1) {}
+  bm_levels() {}
 
   bool init_iterator_lb(aux::card dl) override;
   bool init_iterator_ub(aux::card dl) override;

@@ -319,7 +319,19 @@ std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, double x) {
   return {false, TOVI_LES};  // below 0, or not a number
 }
 
+namespace {
+// The reduction of cos_sin_fmod, also handing out the enclosure [t_lo, t_hi]
+// of the whole multiple of 2 pi that was subtracted.
+bool shift_by_periods(double& lb, double& ub, double& t_lo, double& t_hi);
+}  // namespace
+
 bool cos_sin_fmod(double& lb, double& ub) {
+  double t_lo, t_hi;
+  return shift_by_periods(lb, ub, t_lo, t_hi);
+}
+
+namespace {
+bool shift_by_periods(double& lb, double& ub, double& t_lo, double& t_hi) {
   if (!std::isfinite(lb) || !std::isfinite(ub)) return false;
   double divisor = lb < 0 ? aux::pi_twice_lower : aux::pi_twice_upper;
   double q = aux::div_down(lb, divisor);
@@ -328,7 +340,6 @@ bool cos_sin_fmod(double& lb, double& ub) {
   // and its shift would be too coarse to locate the angle anyway.
   if (!(f >= -2147483648.0 && f <= 2147483647.0)) return false;
   double n = f;  // integral, exact in a double
-  double t_lo, t_hi;
   if (n > 0) {
     t_lo = aux::mul_down(n, aux::pi_twice_lower);
     t_hi = aux::mul_up(n, aux::pi_twice_upper);
@@ -341,6 +352,7 @@ bool cos_sin_fmod(double& lb, double& ub) {
   lb = aux::sub_down(lb, t_hi);
   return true;
 }
+}  // namespace
 
 // ---- bound generation ------------------------------------------------------
 
@@ -778,12 +790,75 @@ void cos_range(const var_ends& y, bool is_sin, bool strict_from_angle, end_pair&
   }
 }
 
+namespace {
+
+double mp_acos(double v, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_acos(t, t, rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+
+// Narrows the angle y from x: with theta the angle shifted into the period
+// of y's lower end, cos is decreasing on [0, pi] and increasing on
+// [pi, 2 pi].  At the ends of y, the angles of a monotone piece whose cosine
+// misses x's interval are cut off.  Every new end is non-strict (a weaker,
+// always valid claim) and is shifted back outward.
+void narrow_angle(const cb_input& in, bool is_sin, const end_pair& range_lo, const end_pair& range_hi,
+                  end_list& out) {
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  const double c_hi = x.ub.value, c_lo = x.lb.value;  // cos y <= c_hi, cos y >= c_lo
+  // When the enclosure of cos over y already lies on the right side of a
+  // limit, no angle misses it.
+  const bool has_hi = in_ge(r) && c_hi >= -1.0 && c_hi < 1.0 && range_hi.second > c_hi;
+  const bool has_lo = in_le(r) && c_lo > -1.0 && c_lo <= 1.0 && range_lo.second < c_lo;
+  if (!has_hi && !has_lo) return;
+  double a, b;
+  if (is_sin) {
+    a = aux::sub_down(y.lb.value, aux::pi_half_upper);
+    b = aux::sub_up(y.ub.value, aux::pi_half_lower);
+  } else {
+    a = y.lb.value;
+    b = y.ub.value;
+  }
+  double t_lo, t_hi;
+  if (!shift_by_periods(a, b, t_lo, t_hi)) return;
+  if (!(a >= 0.0 && a <= b)) return;
+  auto back_down = [&](double theta) {
+    double v = aux::add_down(theta, t_lo);
+    return is_sin ? aux::add_down(v, aux::pi_half_lower) : v;
+  };
+  auto back_up = [&](double theta) {
+    double v = aux::add_up(theta, t_hi);
+    return is_sin ? aux::add_up(v, aux::pi_half_upper) : v;
+  };
+  if (has_hi) {
+    // Decreasing piece: below acos(c_hi) the cosine exceeds c_hi.
+    generate_lb(out, in, 1, false, back_down(mp_acos(c_hi, true)), {3, 2});
+    // Increasing piece, when y's upper end lies in it: above 2 pi - acos(c_hi).
+    if (b <= aux::pi_twice_lower)
+      generate_ub(out, in, 1, false, back_up(aux::sub_up(aux::pi_twice_upper, mp_acos(c_hi, true))), {4, 2});
+  }
+  if (has_lo) {
+    // Increasing piece, when y's lower end lies in it: below 2 pi - acos(c_lo)
+    // the cosine is under c_lo.
+    if (a >= aux::pi_upper)
+      generate_lb(out, in, 1, false, back_down(aux::sub_down(aux::pi_twice_lower, mp_acos(c_lo, false))), {3, 1});
+    // Decreasing piece, when y's upper end lies in it: above acos(c_lo).
+    if (b < aux::pi_lower) generate_ub(out, in, 1, false, back_up(mp_acos(c_lo, false)), {4, 1});
+  }
+}
+
+}  // namespace
+
 void contract_cos_sin(const cb_input& in, bool is_sin, end_list& out) {
   end_pair lo, hi;
   cos_range(in.v[1], is_sin, true, lo, hi);
   const rel_op r = in.rel;
   if (in_ge(r)) generate_lb(out, in, 0, lo.first || r == TOVI_GRE, lo.second, {3, 4});
   if (in_le(r)) generate_ub(out, in, 0, hi.first || r == TOVI_LES, hi.second, {3, 4});
+  narrow_angle(in, is_sin, lo, hi, out);
 }
 
 }  // namespace tovi_ops

@@ -35,10 +35,13 @@ bool tovi_solver::propagate_bound(const iq_entry& entry) {
   std::vector<clause*> clauses = entry.var->collect_watching_clauses(entry.lower);
   if (clauses.empty()) return true;
   bool result = true;
-  std::vector<clause*> propagated;
+  // Working lists kept across calls (the solver is single-threaded and this
+  // operation does not re-enter itself), so a propagation allocates nothing.
+  static std::vector<clause*> propagated;
+  static std::vector<constraint*> new_atoms;
+  static std::vector<bound_info*> deduced;
+  propagated.clear();
   const size_t propagated_base = 0;
-  std::vector<constraint*> new_atoms;
-  std::vector<bound_info*> deduced;
   for (clause* p_cl : clauses) {
     if (p_cl->has_propagated() || p_cl->is_true() || p_cl->is_implied()) continue;
     bool became_unit = false, became_true = false, conflict = false;
@@ -188,6 +191,8 @@ bool tovi_solver::deduce_strongest_bound(variable* p_var, bool to_upper) {
   aux::real interval_size = aux::sub(aux::dir::nearest, ub, lb);
   assert(interval_size >= 0.0 && "interval_size >= 0.0");
   if (interval_size == 0.0) return false;
+  // An unbounded end is no value to fix a variable to.
+  if (!std::isfinite(to_upper ? ub : lb)) return false;
   bound_info* p_bi;
   if (!to_upper) {
     aux::real new_bound = lb;
