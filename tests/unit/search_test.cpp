@@ -267,6 +267,12 @@ std::vector<model_spec> table() {
                {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)},
                 {sb(V1, TOVI_LEQ, 0), sb(V2, TOVI_GEQ, 1), sb(V3, TOVI_LEQ, 1)},
                 {sb(V0, TOVI_LEQ, 1), sb(V2, TOVI_LEQ, 0)}}});
+  // The conflict under x1 = 1 teaches the bound x1 <= 0 on level 0; the
+  // learnt bound must close the level instead of hiding the value.
+  t.push_back({"learnt bound on a universal variable",
+               {{'E', {val(0), val(1)}}, {'A', {val(0), val(1)}}},
+               {{false, 0, 3}},
+               {{sb(V2, TOVI_LEQ, 1)}, {sum(V2, TOVI_GEQ, V1, V2)}}});
   t.push_back({"unused quantifier",
                {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'A', {val(3), val(4)}}},
                {{false, 1, 2}},
@@ -274,18 +280,18 @@ std::vector<model_spec> table() {
   return t;
 }
 
-// Random small models: up to four quantified variables of random kinds,
+// Random small models: up to five quantified variables of random kinds,
 // two integer problem variables, clauses of simple bounds and sums.
 model_spec random_model(std::mt19937& g, int index) {
   auto pick = [&g](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
   model_spec m;
   m.name = "random model " + std::to_string(index);
-  const int nq = 1 + pick(4);
+  const int nq = 1 + pick(5);
   const long double fractions[] = {0.0L, 0.125L, 0.25L, 0.375L, 0.5L, 0.625L, 0.75L};
   for (int i = 0; i < nq; ++i) {
     qvar_spec q;
     q.kind = "EAR"[pick(3)];
-    const int n = 1 + pick(3);
+    const int n = 1 + pick(4);
     for (int v = 0; v < n; ++v) {
       qval_spec qv = val(v);
       if (q.kind == 'R') {

@@ -161,6 +161,12 @@ truth_value tovi_solver::start_solving(bool keep_state) {
         assert(_prob_stack.size() == 1);
         return truth_value::make_true();
       }
+      // A learnt bound that removed values of a universal variable closes
+      // the level it was learnt on: those values lead to probability 0.
+      if (_pruned_forall_var && !perform_backtrack_pruned_forall()) {
+        assert(_prob_stack.size() == 1);
+        return truth_value::make_true();
+      }
       if (_search_floor == 0) restart_if_due();
       deduce_bounds_of_current_quant_var();
       continue;

@@ -367,7 +367,12 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
     assert(assert_sb->is_simple_bound() && "assert_sb->is_simple_bound()");
     bound_info* p_bi = static_cast<simple_bound*>(assert_sb)->gen_bound_info();
     p_bi->_unit_cl = p_cl;
+    quant_var* p_forall = p_bi->get_var()->is_forall_var() ? static_cast<quant_var*>(p_bi->get_var()) : nullptr;
+    const aux::card old_size = p_forall != nullptr ? p_forall->get_top_domain_size() : 0;
     try_to_set_bound(p_bi, true, false);
+    // Values of a universal variable removed by a learnt bound lead to
+    // probability 0: the search must close the level, not skip them.
+    if (p_forall != nullptr && p_forall->get_top_domain_size() < old_size) _pruned_forall_var = true;
   }
   if (_delete_implied_clauses) mark_all_implied_conflict_clauses(p_cl);
   return true;
