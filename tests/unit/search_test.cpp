@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 #include <limits>
 #include <random>
@@ -173,7 +174,8 @@ std::vector<variable*> build(tovi_solver& s, const model_spec& m) {
         atoms.push_back(s.add_cb_add(x, a.rel, vars[a.v1], vars[a.v2]));
       } else if (x->is_bool()) {
         // b >= 1 is the positive literal, b <= 0 the negative one.
-        const bool positive = (a.rel == TOVI_GEQ && a.k >= 1) || (a.rel == TOVI_GRE && a.k >= 0);
+        assert((a.rel == TOVI_GEQ && a.k == 1) || (a.rel == TOVI_LEQ && a.k == 0));
+        const bool positive = a.rel == TOVI_GEQ;
         atoms.push_back(positive ? s.add_pos_lit(static_cast<bool_var*>(x)) : s.add_neg_lit(static_cast<bool_var*>(x)));
       } else {
         atoms.push_back(s.add_int_sb(static_cast<int_var*>(x), a.rel, a.k));
@@ -281,7 +283,8 @@ std::vector<model_spec> table() {
 }
 
 // Random small models: up to five quantified variables of random kinds,
-// two integer problem variables, clauses of simple bounds and sums.
+// up to three Boolean or integer problem variables, clauses of simple bounds
+// and sums.
 model_spec random_model(std::mt19937& g, int index) {
   auto pick = [&g](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
   model_spec m;
@@ -302,8 +305,14 @@ model_spec random_model(std::mt19937& g, int index) {
     }
     m.q.push_back(q);
   }
-  const int np = pick(3);
-  for (int i = 0; i < np; ++i) m.p.push_back({false, 0, 3});
+  const int np = pick(4);
+  std::vector<int> numeric;  // variables that may appear in sums
+  for (int i = 0; i < nq; ++i) numeric.push_back(i);
+  for (int i = 0; i < np; ++i) {
+    const bool is_bool = pick(3) == 0;
+    m.p.push_back({is_bool, 0, is_bool ? 1 : 3});
+    if (!is_bool) numeric.push_back(nq + i);
+  }
   const int nv = nq + np;
   const int nc = 1 + pick(4);
   for (int c = 0; c < nc; ++c) {
@@ -311,11 +320,17 @@ model_spec random_model(std::mt19937& g, int index) {
     const int na = 1 + pick(3);
     for (int a = 0; a < na; ++a) {
       const rel_op rels[] = {TOVI_GEQ, TOVI_LEQ};
-      if (np > 0 && pick(4) == 0) {
-        cl.push_back(sum(nq + pick(np), rels[pick(2)], pick(nv), pick(nv)));
+      const int first_numeric_p = static_cast<int>(std::count_if(numeric.begin(), numeric.end(), [nq](int v) { return v >= nq; }));
+      if (first_numeric_p > 0 && pick(4) == 0) {
+        const int lhs = numeric[nq + pick(first_numeric_p)];
+        cl.push_back(sum(lhs, rels[pick(2)], numeric[pick(static_cast<int>(numeric.size()))],
+                         numeric[pick(static_cast<int>(numeric.size()))]));
       } else {
         const int v = pick(nv);
-        cl.push_back(sb(v, rels[pick(2)], pick(3)));
+        const bool is_bool = v >= nq && m.p[v - nq].is_bool;
+        const rel_op rel = rels[pick(2)];
+        // A Boolean atom is a literal: b >= 1 or b <= 0.
+        cl.push_back(sb(v, rel, is_bool ? (rel == TOVI_GEQ ? 1 : 0) : pick(3)));
       }
     }
     m.clauses.push_back(cl);
@@ -349,6 +364,29 @@ TEST(SearchBruteForce, RandomModelsUnderEverySetting) {
   }
 }
 
+// Solving the same model again after the reset between depths gives the same
+// answer, also when the solution tree of the earlier solves is reused.
+TEST(SearchBruteForce, RepeatedSolvesKeepTheAnswer) {
+  std::mt19937 g(31);
+  for (int i = 0; i < 60; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    settings c = all_settings()[(i * 11) % 64];
+    c.sol_cache = true;
+    tovi_solver s;
+    build(s, m);
+    apply(s, c);
+    for (int depth = 0; depth < 3; ++depth) {
+      s.solve();
+      const prob_interval got = s.get_probability_of_satisfaction();
+      EXPECT_EQ(got._prob_low, expected.first) << m.name << " depth " << depth << " " << c.text();
+      EXPECT_EQ(got._prob_up, expected.second) << m.name << " depth " << depth << " " << c.text();
+      s.reset_BMC();
+      s.delete_conflict_clauses(0);
+    }
+  }
+}
+
 // With a required accuracy the answer encloses the exact value and the
 // root's inaccuracy stays within the budget (checked by `solve` itself).
 TEST(SearchBruteForce, AccuracyBudgetKeepsAnEnclosure) {
@@ -357,9 +395,7 @@ TEST(SearchBruteForce, AccuracyBudgetKeepsAnEnclosure) {
     const model_spec m = random_model(g, i);
     const auto expected = brute_force(m);
     for (long double accur : {0.125L, 0.5L, 1.0L}) {
-      settings c;
-      c.sol_cache = i % 2;
-      c.prob_cache = i % 3 == 0;
+      const settings c = all_settings()[(i * 5) % 64];
       tovi_solver s;
       build(s, m);
       apply(s, c);
@@ -381,9 +417,11 @@ TEST(SearchBruteForce, ThresholdsDecideTheSide) {
   for (int i = 0; i < 80; ++i) {
     const model_spec m = random_model(g, i);
     const auto expected = brute_force(m);
+    const std::vector<settings> configs = all_settings();
     for (const auto& th : ths) {
       tovi_solver s;
       build(s, m);
+      apply(s, configs[(i * 7) % configs.size()]);
       s.set_thresholds(th[0], th[1]);
       s.solve();
       const prob_interval got = s.get_probability_of_satisfaction();
