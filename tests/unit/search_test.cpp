@@ -655,6 +655,87 @@ TEST(SearchExpectation, KnownExpectation) {
   EXPECT_EQ(r._exp_val_up, 6.0);
 }
 
+// Conditional expectation of a problem variable e against enumeration: a
+// leaf is worth the largest feasible value of e (its least declared value
+// when nothing is feasible), an existential level the maximum, a randomized
+// level the least value plus the probability-weighted excess of each branch.
+double enumerate_expectation(const model_spec& m, std::vector<int>& point, size_t i, int e_index) {
+  const double least = m.p[e_index - m.q.size()].lo;
+  if (i == m.q.size()) {
+    double best = least;
+    bool any = false;
+    std::function<void(size_t)> walk = [&](size_t j) {
+      if (j == point.size()) {
+        if (satisfied(m, point) && (!any || point[e_index] > best)) {
+          best = point[e_index];
+          any = true;
+        }
+        return;
+      }
+      const pvar_spec& p = m.p[j - m.q.size()];
+      for (int v = p.lo; v <= p.hi; ++v) {
+        point[j] = v;
+        walk(j + 1);
+      }
+    };
+    walk(m.q.size());
+    return best;
+  }
+  const qvar_spec& q = m.q[i];
+  double r = least;
+  for (const qval_spec& v : q.dom) {
+    point[i] = v.val;
+    const double c = enumerate_expectation(m, point, i + 1, e_index);
+    if (q.kind == 'E') r = std::max(r, c);
+    else r += static_cast<double>(v.p_low) * (c - least);
+  }
+  return r;
+}
+
+TEST(SearchExpectation, RandomModelsAgainstEnumeration) {
+  std::mt19937 g(5);
+  int checked = 0;
+  for (int i = 0; checked < 60 && i < 1000; ++i) {
+    model_spec m = random_model(g, i);
+    bool has_universal = false;
+    for (const qvar_spec& q : m.q) has_universal |= q.kind == 'A';
+    if (has_universal) continue;
+    // Proper distributions with point probabilities 1/2, 1/4, ... (the last
+    // value takes the rest), so that an expectation stays within the range.
+    for (qvar_spec& q : m.q) {
+      long double rest = 1.0L;
+      for (size_t k = 0; k < q.dom.size(); ++k) {
+        const long double p = k + 1 == q.dom.size() ? rest : rest / 2;
+        q.dom[k].p_low = q.dom[k].p_up = p;
+        rest -= p;
+      }
+    }
+    m.p.push_back({false, 0, 5});
+    const int e_index = static_cast<int>(m.q.size() + m.p.size() - 1);
+    // Tie e to the model: e <= some variable + some variable.
+    m.clauses.push_back({sum(e_index, TOVI_LEQ, static_cast<int>(g() % m.q.size()), static_cast<int>(g() % m.q.size())),
+                         sb(e_index, TOVI_LEQ, 1)});
+    std::vector<int> point(m.q.size() + m.p.size(), 0);
+    const double expected = enumerate_expectation(m, point, 0, e_index);
+    for (bool purification : {false, true}) {
+      tovi_solver s;
+      std::vector<variable*> vars = build(s, m);
+      s._expected_value = true;
+      s._p_expect_variable = vars[e_index];
+      s._purification_quant = purification;
+      s._decide_quant_val_most_impact = i % 2 == 0;
+      testing::internal::CaptureStdout();
+      s.solve();
+      testing::internal::GetCapturedStdout();
+      const exp_val_interval r = s.get_expectation();
+      EXPECT_EQ(r._exp_val_low, expected) << m.name << " purification " << purification;
+      EXPECT_EQ(r._exp_val_up, expected) << m.name << " purification " << purification;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 60);
+}
+
 // ---------------------------------------------------------------------------
 // Range estimation.
 

@@ -89,6 +89,14 @@ bool tovi_solver::perform_backtrack_pruned_forall() {
 }
 
 int tovi_solver::quant_backtrack(bool allow_sdb) {
+  if (_expected_value) {
+    // Whatever closed the branch (the end of its bisection, a solution or a
+    // conflict on a prefix level), the next branch opens its own window.
+    _max_exp_restart = true;
+    _max_exp_mid = -1e9;
+    _max_exp_ub = 1e9;
+    _max_exp_lb = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+  }
   for (;;) {
     assert(!_prob_stack.empty());
     assert(_expected_value || _prob_stack.back()._probs_valid);
