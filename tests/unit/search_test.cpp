@@ -135,10 +135,11 @@ struct settings {
   bool prob_cache = false;
   bool sol_cache = false;
   int order = 0;  // 0 exceed-ut, 1 miss-lt, 2 natural, 3 random
+  var_order_type split_order = VO_NATURAL;
   std::string text() const {
     std::ostringstream os;
     os << "pur=" << purification << " sdb=" << sdb << " prc=" << prob_cache << " solc=" << sol_cache
-       << " order=" << order;
+       << " order=" << order << " split order=" << split_order;
     return os.str();
   }
 };
@@ -151,6 +152,7 @@ void apply(tovi_solver& s, const settings& c) {
   s._decide_quant_val_most_impact = c.order == 0;
   s._decide_quant_val_less_impact = c.order == 1;
   s._decide_quant_val_random = c.order == 3;
+  s._decision_heuristics.set_var_order(0, c.split_order);
 }
 
 std::vector<variable*> build(tovi_solver& s, const model_spec& m) {
@@ -360,7 +362,12 @@ TEST(SearchBruteForce, RandomModelsUnderEverySetting) {
   const std::vector<settings> configs = all_settings();
   for (int i = 0; i < n; ++i) {
     const model_spec m = random_model(g, i);
-    for (size_t k = 0; k < configs.size(); k += (i % 4) + 1) expect_exact(m, configs[k]);
+    const var_order_type split_orders[] = {VO_NATURAL, VO_VSIDS, VO_DISCRETE_FIRST, VO_BOOL_LAST};
+    for (size_t k = 0; k < configs.size(); k += (i % 4) + 1) {
+      settings c = configs[k];
+      c.split_order = split_orders[(i + k) % 4];
+      expect_exact(m, c);
+    }
   }
 }
 
@@ -496,6 +503,21 @@ TEST(SearchFaults, SplitOfUnboundedVariables) {
     EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L) << which;
     EXPECT_GE(s._num_decisions, 1u) << which;
   }
+}
+
+// The point-splitting pass fixes variables that can no longer be bisected;
+// y = x * x with y = 1/4 is then decided at the point x = 1/2.
+TEST(SearchSplit, PointSplittingPass) {
+  tovi_solver s;
+  real_var* x = s.add_real_var_range(0.0, 1.0, false, false);
+  real_var* y = s.add_real_var_range(0.0, 1.0, false, false);
+  s.add_clause({s.add_cb_mult(y, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_real_sb(y, TOVI_GEQ, 0.25)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_real_sb(y, TOVI_LEQ, 0.25)}, true, bmc_info(), false, false);
+  s._point_split_enabled = true;
+  EXPECT_TRUE(s.solve().is_true());
+  EXPECT_GT(s._num_point_splits, 0u);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
 }
 
 // A node of the solution tree found solved again (here at the next depth,
