@@ -218,6 +218,27 @@ TEST(Purification, NeverFixesAVariableToAnInfiniteEnd) {
   EXPECT_TRUE(s.deduce_strongest_bound(x, true));
   EXPECT_EQ(current(x).lb, 3.0);
   EXPECT_TRUE(current_ub_record(s, x) != nullptr);
+  // Width 0: nothing is posted.
+  const aux::card before = s._num_assignments;
+  EXPECT_FALSE(s.deduce_strongest_bound(x, false));
+  EXPECT_EQ(s._num_assignments, before);
+}
+
+TEST(Backjump, ToTheCurrentLevelKeepsBoundsButDecays) {
+  tovi_solver s;
+  real_var* x = s.add_real_var_range(0, 10, false, false);
+  s.init_solver();
+  ASSERT_TRUE(s.deduce());
+  decide(s, s.generate_bound_info(x, TOVI_LEQ, 5));
+  ASSERT_TRUE(s.deduce());
+  const double inc = s._activity_increment;
+  s.backjump(1);
+  EXPECT_EQ(s._dl, 1u);
+  EXPECT_EQ(current(x).ub, 5.0);
+  EXPECT_DOUBLE_EQ(s._activity_increment, inc / 0.95);
+  s.backjump(0);
+  EXPECT_EQ(current(x).ub, 10.0);
+  EXPECT_EQ(s._max_backjump_distance, 1u);
 }
 
 // a (level 1) and c (level 2) are decided; c -> d; d -> y >= 2; d and a ->
