@@ -548,6 +548,32 @@ TEST(SearchFaults, SolutionCacheAcrossDepths) {
   EXPECT_TRUE(s._solution_tree.get_root()->is_sat());
 }
 
+// Between depths the target clauses are replaced; the search starts afresh
+// each time (with the solution tree carried over) and answers for the new
+// target.
+TEST(SearchLoop, DeepeningWithChangingTarget) {
+  for (int cache = 0; cache < 3; ++cache) {
+    tovi_solver s;
+    random_var* r = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L)),
+                                      quant_value(2, prob_interval(0.0L, 0.0L))});
+    int_var* x = s.add_int_var_range(0, 4, false, false);
+    s.add_clause({s.add_cb_add(x, TOVI_EQU, r, r)}, true, bmc_info(), false, false);
+    s._probability_learning = cache == 1;
+    s._solution_learning = cache == 2;
+    const bmc_info target(false, false, true, true, 0, 0);
+    const int bounds[] = {2, 1, 0};
+    const long double expected[] = {0.5L, 0.5L, 1.0L};
+    for (int depth = 0; depth < 3; ++depth) {
+      s.add_clause({s.add_int_sb(x, TOVI_GEQ, bounds[depth])}, true, target, false, false);
+      EXPECT_TRUE(s.solve().is_true());
+      EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected[depth]) << cache << " " << depth;
+      EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected[depth]) << cache << " " << depth;
+      s.reset_BMC();
+      s.delete_conflict_clauses(0);
+    }
+  }
+}
+
 // A solve stopped by the time limit answers undetermined and leaves the
 // solver ready for the next depth.
 TEST(SearchFaults, TimeLimitLeavesTheSolverReusable) {
