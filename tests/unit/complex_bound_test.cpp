@@ -226,8 +226,16 @@ TEST_F(ComplexBoundTruth, RootsFollowTheSignOfX) {
   EXPECT_EQ(h.lo, -2.0);
   auto f = [](mpfr_t r, mpfr_t a) { mpfr_rootn_ui(r, a, 3, MPFR_RNDN); };
   expect_tight_upper(h.hi, f, 2.0);
-  // An even root of a negative interval gives no verdict.
-  EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(5), NS(6), NS(-4), NS(-1), r)), 'U');
+  // An even root of a negative interval does not exist: false, because of
+  // y's upper bound.
+  r.clear();
+  EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(5), NS(6), NS(-4), NS(-1), r)), 'F');
+  EXPECT_EQ(r, (std::vector<unsigned>{4}));
+  // With y reaching 0 the root part y >= 0 counts: f = [0, 1] here.
+  r.clear();
+  EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(5), NS(6), NS(-4), NS(1), r)), 'F');
+  r.clear();
+  EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(0), NS(6), NS(-4), NS(1), r)), 'U');
 }
 
 TEST_F(ComplexBoundTruth, CosineAndSineRanges) {

@@ -9,17 +9,23 @@
 #include <deque>
 #include <ostream>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "tovi_bound_info.h"
 #include "tovi_clause.h"
 #include "tovi_constraint.h"
+#include "tovi_learnt_prob.h"
 #include "tovi_prob_types.h"
 #include "tovi_probsat_tree.h"
 #include "tovi_types.h"
 #include "tovi_variable.h"
 
 class tovi_solver;
+
+// One step of the minimal standard generator (Schrage's method, masked seed);
+// the result lies in (0, 1).
+double minimal_standard_step(int64_t& seed);
 
 // Prints the current solution; registered with `register_solution_printer`.
 class solution_printer {
@@ -272,6 +278,58 @@ class tovi_solver {
   void reset_split_marks();
   void register_solution_printer(solution_printer* printer);
 
+  // ---- Propagation
+  // Kinds of atoms for the purification of quantified variables.
+  enum constraint_type { NONE = 0, CT_COMPLEX = 1, CT_LOWER = 2, CT_UPPER = 3 };
+  bool deduce();
+  bool propagate_bound(const iq_entry& entry);
+  bool search_satisfied_watch(clause* p_cl);
+  bool search_satisfied_watches(const std::vector<clause*>& clauses);
+  bool purification();
+  bool purification_quant();
+  bool constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses, variable* p_var,
+                                                  constraint_type type);
+  bool deduce_strongest_bound(variable* p_var, bool to_upper);
+  void update_max_num_deductions();
+
+  // ---- Conflict analysis and learning
+  bool analyze_conflict(bool pseudo);
+  bool learn_backjump(const std::vector<bound_info*>& marked_bounds, bmc_info info, bool new_clause_is_pseudo);
+  void mark_reasons(const std::vector<solver_stack_key>& keys, aux::card& num_marked_bi_dl,
+                    std::vector<bound_info*>& marked_bounds);
+  bool collect_reasons_CA(clause* p_cl, bool include_first, std::vector<solver_stack_key>& reasons);
+  void replace_purification_reason(simple_bound* p_sb, solver_stack_key& key);
+  void get_all_strongest_bounds(std::vector<solver_stack_key>& keys);
+  void increase_activity(bound_info* p_bi);
+  void increase_lb_activity(variable* p_var);
+  void increase_ub_activity(variable* p_var);
+  void rescale_activities();
+  void increase_clause_activity(clause* p_cl);
+  void mark_all_implied_conflict_clauses(clause* new_clause);
+  void merge_bmc_info(bmc_info& into, const clause* p_cl);
+  void unset_all_evaluated_CA(std::vector<clause*>& clauses, std::vector<constraint*>& atoms);
+  void print_constraint_list(const std::vector<constraint*>& atoms);
+  void collect_negated_marked_bounds(const std::vector<bound_info*>& bounds, std::vector<constraint*>& atoms);
+  // Closing a branch of the quantifier prefix (the stochastic search).
+  int quant_backtrack(bool solution);
+  bool perform_backtrack_pruned_forall();
+
+  // ---- Clause database, restarts, unwinding
+  void sort_conflict_clauses();
+  void delete_conflict_clauses(aux::card keep);
+  void delete_implied_conflict_clauses();
+  void release_unused_learnt_atoms(bool check_marks);
+  void normalize_clause_activities();
+  void restart();
+  bool restart_if_due();
+  void reset_BMC();
+
+  // ---- Preferred split variables
+  bool mark_preferred_split_vars();
+  void clear_preferred_split_vars();
+  void add_preferred_split_var(variable* p_var);
+  void apply_preferred_split_marks();
+
   // ---- Final check of a candidate box
   bool check_satisfiability();
   bool all_problem_clauses_true() const;
@@ -288,6 +346,56 @@ class tovi_solver {
     assert(!_prob_stack.empty());
     return _prob_stack[0]._exp_val;
   }
+
+  // ---- Stochastic search: solve loop, decisions, fold of branch results,
+  // caches and range estimation.
+  std::vector<std::vector<learnt_prob>> learnt_probabilities;
+  // Per level, the positions in `learnt_probabilities` by situation hash;
+  // emptied together with it.
+  std::vector<std::unordered_map<size_t, std::vector<size_t>>> _situation_index;
+  bool _dont_split_mode = false;
+  // Decision levels 1 to `_search_floor` hold assumptions (range-estimation
+  // probes) that the search never undoes; a conflict on them ends the search.
+  aux::card _search_floor = 0;
+  // Seed of the split-direction generator; process-wide, starts at 13 and is
+  // never reseeded, so split directions repeat from run to run.
+  static int64_t _split_direction_seed;
+
+  truth_value solve();
+  truth_value start_solving(bool keep_state);
+  bool sat_unsat_backtrack(truth_value truthval, bool definite, bool accuracy_cut, bool allow_sdb);
+  void deduce_bounds_of_current_quant_var();
+  bool all_clauses_consistent();
+  exp_val_interval get_current_interval_exp(variable* p_var) const;
+  double user_cpu_time() const;
+  bool strongsat_check();
+
+  bool decide(bool& search_completed);
+  bool decide_quant_var(bool& search_completed);
+  void increase_decision_level();
+  bool pending_situation_at_level() const;
+  bool constr_contains_qvar_less_idx(constraint* c, aux::card idx);
+  bool clauses_true_or_narrow(const std::vector<clause*>& clauses);
+  void increment_var_pos();
+  double random_uniform();
+  bool exists_splittable_variable();
+
+  void set_max_resolution_last_prob_stack_element();
+  void update_activities(quant_var* p_var, quant_value qval, long_real low, long_real up,
+                         bool neglect_other_branches, aux::card level);
+  bool clauses_satisfied_by_quant_prefix(aux::card idx);
+  void complete_learnt_situation();
+
+  bool get_current_situation(learnt_prob& prob_entry);
+  bool situations_are_equal(const learnt_prob& lp1, const learnt_prob& lp2) const;
+  bool situation_available(const learnt_prob& situation, prob_interval& prob, long_real& inaccuracy);
+  void store_situation(const learnt_prob& lp);
+  bool learning_backtrack(prob_interval prob, long_real inaccuracy);
+  bool solution_found_backtrack(prob_interval prob, long_real accuracy);
+
+  bool perform_range_estimation();
+  static bool try_to_calc_int_midpoint(const double& lower, bool lower_strict, const double& upper,
+                                       bool upper_strict, bool take_floor, aux::integer& result);
 
   // ---- Printing
   void print_settings();
@@ -308,6 +416,17 @@ class tovi_solver {
   void post_at_top_level(bound_info* p_bi);
   void post_initial(bound_info* p_bi);
   void push_root_prob_element();
+
+  // Search helpers.
+  long_real budget_of_top_branch() const;
+  void close_root_after_conflict();
+  void abandon_search();
+  void mark_solution_node(const prob_interval& prob, long_real inaccuracy);
+  void take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol);
+  bool close_zero_probability_branch(quant_var* p_var, const quant_value& v, long_real each);
+  bool fix_quant_value(quant_var* p_var, aux::integer v);
+  void ensure_domain_level(quant_var* p_var, aux::card level);
+  void print_refused_decision(variable* x, bound_info* p_bi, double lb, double ub, aux::real value);
 };
 
 #endif

@@ -107,23 +107,3 @@ void complex_bound::generate_new_lb_vec(variable* var, bool new_strict, bool is_
   else
     out.push_back(constraint::make_real_bound_info(var, new_value, rel, reasons));
 }
-
-// ---------------------------------------------------------------------------
-// Contractors of the complex bounds.
-//
-// A contractor may always derive fewer bounds than the strongest possible
-// ones without losing soundness: the search then splits more.  The complex
-// bounds do not narrow their variables yet; the truth values above still
-// detect every conflict of a box.
-
-std::vector<bound_info*> cb_add::deduce() { return {}; }
-std::vector<bound_info*> cb_sub::deduce() { return {}; }
-std::vector<bound_info*> cb_mult::deduce() { return {}; }
-std::vector<bound_info*> cb_min::deduce() { return {}; }
-std::vector<bound_info*> cb_max::deduce() { return {}; }
-std::vector<bound_info*> cb_cmul::deduce() { return {}; }
-std::vector<bound_info*> cb_abs::deduce() { return {}; }
-std::vector<bound_info*> cb_exp::deduce() { return {}; }
-std::vector<bound_info*> cb_pow::deduce() { return {}; }
-std::vector<bound_info*> cb_nrt::deduce() { return {}; }
-std::vector<bound_info*> cb_cos_sin::deduce() { return {}; }

@@ -142,6 +142,8 @@ void tovi_solver::init_solver() {
     _max_exp_restart = true;
   }
 
+  learnt_probabilities.clear();
+  _situation_index.clear();
   _dl = 0;
   update_stacks(1);
   reset_clause_activities();
@@ -237,6 +239,9 @@ void tovi_solver::backjump(aux::card level) {
   }
   if (vsids) sort_variables_by_order();
   _activity_increment = _activity_increment * _activity_growth;
+  // Without a bump the increment alone would reach infinity after some
+  // 13,800 backjumps.
+  if (_activity_increment > 1e100) rescale_activities();
   if (disc_front) _var_pos = 0;
 }
 
@@ -451,10 +456,20 @@ bool tovi_solver::check_satisfiability() {
       if (p_cl->is_true()) continue;
       const bool sat = p_cl->evaluate(became_unit, became_true, new_atoms, deduced, true);
       assert(deduced.empty());
+      assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
       for (constraint* p_c : new_atoms) _stack_of_true_or_false_constraints[_dl].push_back(p_c);
+      if (became_unit) {
+        assert(!p_cl->is_unit());
+        p_cl->set_unit();
+        assert(_dl == _stack_of_unit_clauses.size() - 1);
+        _stack_of_unit_clauses[_dl].push_back(p_cl);
+      }
       if (sat) {
+        assert(!p_cl->is_true());
         p_cl->set_to_true();
+        assert(_dl == _stack_of_true_clauses.size() - 1);
         _stack_of_true_clauses[_dl].push_back(p_cl);
+        assert(p_cl->is_problem_clause());
         ++_sat_problem_clauses;
       }
     }

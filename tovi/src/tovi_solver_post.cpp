@@ -37,7 +37,9 @@ bound_info* tovi_solver::generate_bound_info(variable* x, rel_op rel, aux::real 
 bool tovi_solver::has_bound_progress(bound_info* p_bi) {
   const rel_op rel = p_bi->get_rel();
   assert(rel != TOVI_EQU);
-  if (p_bi->is_int_bi()) assert(rel == TOVI_GEQ || rel == TOVI_LEQ);
+  // A strict integer record lies beyond the 32-bit range; the bound manager
+  // refuses it, whatever its distance.
+  if (p_bi->is_int_bi() && is_strict_rel(rel)) return true;
   variable* x = p_bi->get_var();
   const bool lower = is_lower_rel(rel);
   aux::real cur, opp;
@@ -48,11 +50,16 @@ bool tovi_solver::has_bound_progress(bound_info* p_bi) {
   const aux::real v = p_bi->get_value();
   const bool s_new = is_strict_rel(rel);
   const aux::real d = lower ? v - cur : cur - v;
+  // Narrowing an infinite end is always progress (the distance is infinite).
+  if (std::isinf(d)) return d > 0.0;
   if (0.0 <= d && d <= _delta_absolute && !cur_strict && s_new) return true;
   if (!(d > _delta_absolute)) return false;
   const bool has_opp = lower ? x->get_current_ub(opp, opp_strict, ok) : x->get_current_lb(opp, opp_strict, ok);
   if (!has_opp) return true;
   const aux::real w = lower ? opp - cur : cur - opp;
+  // With an infinite width the ratio would be 0 (or not a number) and an
+  // unbounded variable could never be narrowed.
+  if (!std::isfinite(w)) return true;
   if (w <= 0.0) return false;
   const aux::real r = d / w;
   if (r > _delta_relative) return true;
@@ -136,6 +143,10 @@ void tovi_solver::clear_iq() {
 
 bool tovi_solver::conflicting_bound_info(bound_info* p_bi) {
   const rel_op rel = p_bi->get_rel();
+  // b > true and b < false hold for no Boolean value, and a strict integer
+  // record (x > 2147483647, x < -2147483648) for no 32-bit value: they
+  // contradict any box.
+  if ((p_bi->is_bool_bi() || p_bi->is_int_bi()) && (rel == TOVI_GRE || rel == TOVI_LES)) return true;
   assert(p_bi->is_real_bi() || rel == TOVI_GEQ || rel == TOVI_LEQ);
   const aux::real v = p_bi->get_value();
   const bool s_new = is_strict_rel(rel);

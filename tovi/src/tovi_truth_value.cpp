@@ -9,6 +9,7 @@
 #include "aux_constants.h"
 #include "aux_rounding.h"
 #include "tovi_constraint.h"
+#include "tovi_interval_ops.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ double pow_dir(double x, long n, mpfr_rnd_t rnd) {
 double root_dir(double x, long n, mpfr_rnd_t rnd) {
   if (n <= 0) return NAN;
   return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_rootn_ui(a, a, static_cast<unsigned long>(n), r); });
-}
-
-double cos_dir(double x, mpfr_rnd_t rnd) {
-  return mpfr_apply(x, rnd, [](mpfr_t a, mpfr_rnd_t r) { mpfr_cos(a, a, r); });
 }
 
 // The larger / smaller of two ends; on equal values the non-strict one.
@@ -276,6 +273,16 @@ truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
     const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
   }
+  // An even root exists only for y >= 0: below 0 the bound is false (y's
+  // upper bound is the reason), and a negative lower end counts as 0.
+  if (y_ub < 0.0 || (y_ub == 0.0 && y_ubs)) {
+    reasons.push_back(4);
+    return truth_value::make_false();
+  }
+  if (y_lb < 0.0) {
+    y_lb = 0.0;
+    y_lbs = false;
+  }
   // An even root has a solution of either sign; x's interval picks the branch.
   if (lhs_ub < 0.0) {
     const end_pair lo(y_ubs, -root_dir(y_ub, n, MPFR_RNDU));
@@ -293,59 +300,17 @@ truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
 // Cosine and sine
 
 void cb_cos_sin::fmod(aux::real& lb, aux::real& ub) {
-  const double divisor = lb < 0.0 ? aux::pi_twice_lower : aux::pi_twice_upper;
-  const double q = std::floor(aux::div_down(lb, divisor));
-  assert(q > -2147483648.0 && q < 2147483647.0);
-  const aux::integer n = static_cast<aux::integer>(q);
-  const double dn = static_cast<double>(n);
-  double t_lo, t_hi;
-  if (n > 0) {
-    t_lo = aux::mul_down(dn, aux::pi_twice_lower);
-    t_hi = aux::mul_up(dn, aux::pi_twice_upper);
-  } else {
-    t_lo = aux::mul_down(dn, aux::pi_twice_upper);
-    t_hi = aux::mul_up(dn, aux::pi_twice_lower);
-  }
-  assert(t_lo <= t_hi && "y_lb <= y_ub");
-  ub = aux::sub_up(ub, t_lo);
-  lb = aux::sub_down(lb, t_hi);
+  // Beyond 32 bits of whole periods (or with an infinite end) the ends are
+  // left as they are; the cosine range is then the whole [-1, 1].
+  tovi_ops::cos_sin_fmod(lb, ub);
 }
 
 void cb_cos_sin::cos_range(bool is_sin, end_pair y_lb, end_pair y_ub, end_pair& lo, end_pair& hi) {
-  lo = end_pair(false, -1.0);
-  hi = end_pair(false, 1.0);
-  double a = y_lb.second, b = y_ub.second;
-  if (is_sin) {
-    // sin(y) = cos(y - pi/2)
-    a = aux::sub_down(a, aux::pi_half_upper);
-    b = aux::sub_up(b, aux::pi_half_lower);
-  }
-  const double width = aux::sub_up(b, a);
-  // A full period, an infinite or unusable angle: the whole range.
-  if (!(width < aux::pi_twice_lower)) return;
-  if (!(std::fabs(a) < 1e9)) return;
-  fmod(a, b);
-  // Rounding of the shift can leave the angle slightly outside the first
-  // period; the whole range stays a safe answer there.
-  if (!(0.0 <= a && a <= aux::pi_twice_lower && a <= b && b <= 2 * aux::pi_twice_lower)) return;
-  const bool as = y_lb.first, bs = y_ub.first;
-  auto cos_lo = [](double v, bool s) { return end_pair(s, cos_dir(v, MPFR_RNDD)); };
-  auto cos_hi = [](double v, bool s) { return end_pair(s, cos_dir(v, MPFR_RNDU)); };
-  const double pl = aux::pi_lower, pu = aux::pi_upper, p2l = aux::pi_twice_lower, p2u = aux::pi_twice_upper;
-  const double p3l = aux::pi_three_lower;
-  if (a < pl && b < pl) {
-    lo = cos_lo(b, bs);
-    hi = cos_hi(a, as);
-  } else if (a < pl && pu <= b && b < p2l) {
-    hi = larger(cos_hi(a, as), cos_hi(b, bs));
-  } else if (a >= pu && b < p2l) {
-    lo = cos_lo(a, as);
-    hi = cos_hi(b, bs);
-  } else if (pl <= a && a < pu && b < p2l) {
-    hi = cos_hi(b, bs);
-  } else if (a >= pu && p2u <= b && b < p3l) {
-    lo = smaller(cos_lo(a, as), cos_lo(b, bs));
-  }
+  tovi_ops::var_ends y;
+  y.lb = {y_lb.second, y_lb.first};
+  y.ub = {y_ub.second, y_ub.first};
+  y.is_int = y.is_bool = false;
+  tovi_ops::cos_range(y, is_sin, true, lo, hi);
 }
 
 truth_value cb_cos_sin::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,

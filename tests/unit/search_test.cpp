@@ -1,0 +1,924 @@
+// The stochastic search against brute-force enumeration: small quantified
+// models over Boolean and integer variables (so every answer is exact) are
+// solved under every combination of the search settings, and the probability
+// interval of the root must equal the value computed here by enumerating all
+// quantifier values and all problem-variable points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tovi_solver.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Model description shared by the solver build and the enumeration.
+
+struct qval_spec {
+  int val;
+  long double p_low, p_up;
+};
+
+struct qvar_spec {
+  char kind;  // 'E', 'A' or 'R'
+  std::vector<qval_spec> dom;
+};
+
+struct pvar_spec {
+  bool is_bool;
+  int lo, hi;
+};
+
+// v0 rel k (simple bound) or v0 rel v1 + v2 (sum); variables are numbered
+// quantified first, then problem variables.
+struct atom_spec {
+  bool sum;
+  int v0, v1, v2;
+  rel_op rel;
+  int k;
+};
+
+struct model_spec {
+  std::string name;
+  std::vector<qvar_spec> q;
+  std::vector<pvar_spec> p;
+  std::vector<std::vector<atom_spec>> clauses;
+};
+
+atom_spec sb(int v, rel_op rel, int k) { return atom_spec{false, v, 0, 0, rel, k}; }
+atom_spec sum(int v0, rel_op rel, int v1, int v2) { return atom_spec{true, v0, v1, v2, rel, 0}; }
+qval_spec pv(int v, long double p) { return qval_spec{v, p, p}; }
+qval_spec iv(int v, long double lo, long double up) { return qval_spec{v, lo, up}; }
+qval_spec val(int v) { return qval_spec{v, 0.0L, 0.0L}; }
+
+bool holds(rel_op rel, long a, long b) {
+  switch (rel) {
+    case TOVI_GRE: return a > b;
+    case TOVI_GEQ: return a >= b;
+    case TOVI_LES: return a < b;
+    case TOVI_LEQ: return a <= b;
+    default: return a == b;
+  }
+}
+
+bool satisfied(const model_spec& m, const std::vector<int>& point) {
+  for (const auto& cl : m.clauses) {
+    bool any = false;
+    for (const atom_spec& a : cl) {
+      const bool t = a.sum ? holds(a.rel, point[a.v0], static_cast<long>(point[a.v1]) + point[a.v2])
+                           : holds(a.rel, point[a.v0], a.k);
+      if (t) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) return false;
+  }
+  return true;
+}
+
+bool exists_point(const model_spec& m, std::vector<int>& point, size_t i) {
+  if (i == point.size()) return satisfied(m, point);
+  const pvar_spec& p = m.p[i - m.q.size()];
+  for (int v = p.lo; v <= p.hi; ++v) {
+    point[i] = v;
+    if (exists_point(m, point, i + 1)) return true;
+  }
+  return false;
+}
+
+// Each end computed on its own: existential maximum, universal minimum,
+// randomized probability-weighted sum clipped to 1.  All probabilities used
+// are binary fractions, so the sums are exact.
+std::pair<long double, long double> enumerate(const model_spec& m, std::vector<int>& point, size_t i) {
+  if (i == m.q.size()) {
+    const bool ok = exists_point(m, point, m.q.size());
+    return ok ? std::make_pair(1.0L, 1.0L) : std::make_pair(0.0L, 0.0L);
+  }
+  const qvar_spec& q = m.q[i];
+  long double lo = q.kind == 'A' ? 1.0L : 0.0L, up = lo;
+  for (const qval_spec& v : q.dom) {
+    point[i] = v.val;
+    const auto r = enumerate(m, point, i + 1);
+    if (q.kind == 'E') {
+      lo = std::max(lo, r.first);
+      up = std::max(up, r.second);
+    } else if (q.kind == 'A') {
+      lo = std::min(lo, r.first);
+      up = std::min(up, r.second);
+    } else {
+      lo += v.p_low * r.first;
+      up += v.p_up * r.second;
+    }
+  }
+  return {std::min(lo, 1.0L), std::min(up, 1.0L)};
+}
+
+std::pair<long double, long double> brute_force(const model_spec& m) {
+  std::vector<int> point(m.q.size() + m.p.size(), 0);
+  return enumerate(m, point, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Solver build and settings.
+
+struct settings {
+  bool purification = true;
+  bool sdb = true;
+  bool prob_cache = false;
+  bool sol_cache = false;
+  int order = 0;  // 0 exceed-ut, 1 miss-lt, 2 natural, 3 random
+  var_order_type split_order = VO_NATURAL;
+  std::string text() const {
+    std::ostringstream os;
+    os << "pur=" << purification << " sdb=" << sdb << " prc=" << prob_cache << " solc=" << sol_cache
+       << " order=" << order << " split order=" << split_order;
+    return os.str();
+  }
+};
+
+void apply(tovi_solver& s, const settings& c) {
+  s._purification_quant = c.purification;
+  s._solution_directed_backjumping = c.sdb;
+  s._probability_learning = c.prob_cache;
+  s._solution_learning = c.sol_cache;
+  s._decide_quant_val_most_impact = c.order == 0;
+  s._decide_quant_val_less_impact = c.order == 1;
+  s._decide_quant_val_random = c.order == 3;
+  s._decision_heuristics.set_var_order(0, c.split_order);
+}
+
+std::vector<variable*> build(tovi_solver& s, const model_spec& m) {
+  std::vector<variable*> vars;
+  for (const qvar_spec& q : m.q) {
+    std::vector<quant_value> dom;
+    for (const qval_spec& v : q.dom) dom.push_back(quant_value(v.val, prob_interval(v.p_low, v.p_up)));
+    if (q.kind == 'E') vars.push_back(s.add_exist_var(dom));
+    else if (q.kind == 'A') vars.push_back(s.add_forall_var(dom));
+    else vars.push_back(s.add_random_var(dom));
+  }
+  for (const pvar_spec& p : m.p) {
+    if (p.is_bool) vars.push_back(s.add_bool_var(false));
+    else vars.push_back(s.add_int_var_range(p.lo, p.hi, false, false));
+  }
+  for (const auto& cl : m.clauses) {
+    std::vector<constraint*> atoms;
+    for (const atom_spec& a : cl) {
+      variable* x = vars[a.v0];
+      if (a.sum) {
+        atoms.push_back(s.add_cb_add(x, a.rel, vars[a.v1], vars[a.v2]));
+      } else if (x->is_bool()) {
+        // b >= 1 is the positive literal, b <= 0 the negative one.
+        assert((a.rel == TOVI_GEQ && a.k == 1) || (a.rel == TOVI_LEQ && a.k == 0));
+        const bool positive = a.rel == TOVI_GEQ;
+        atoms.push_back(positive ? s.add_pos_lit(static_cast<bool_var*>(x)) : s.add_neg_lit(static_cast<bool_var*>(x)));
+      } else {
+        atoms.push_back(s.add_int_sb(static_cast<int_var*>(x), a.rel, a.k));
+      }
+    }
+    s.add_clause(atoms, true, bmc_info(), false, false);
+  }
+  return vars;
+}
+
+std::vector<settings> all_settings() {
+  std::vector<settings> out;
+  for (int bits = 0; bits < 16; ++bits)
+    for (int order = 0; order < 4; ++order) {
+      settings c;
+      c.purification = bits & 1;
+      c.sdb = bits & 2;
+      c.prob_cache = bits & 4;
+      c.sol_cache = bits & 8;
+      c.order = order;
+      out.push_back(c);
+    }
+  return out;
+}
+
+prob_interval solve_model(const model_spec& m, const settings& c, truth_value* result = nullptr) {
+  tovi_solver s;
+  build(s, m);
+  apply(s, c);
+  const truth_value r = s.solve();
+  if (result != nullptr) *result = r;
+  EXPECT_EQ(s._prob_stack.size(), 1u);
+  EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+  return s.get_probability_of_satisfaction();
+}
+
+// Hand-picked models: each alternation, interval probabilities, values that
+// propagation prunes, sums over quantified and problem variables.
+std::vector<model_spec> table() {
+  const int V0 = 0, V1 = 1, V2 = 2, V3 = 3;
+  std::vector<model_spec> t;
+  t.push_back({"exists", {{'E', {val(0), val(1)}}}, {}, {{sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"forall", {{'A', {val(0), val(1)}}}, {}, {{sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"random", {{'R', {pv(0, 0.25L), pv(1, 0.75L)}}}, {}, {{sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"random three values",
+               {{'R', {pv(0, 0.25L), pv(1, 0.25L), pv(2, 0.5L)}}},
+               {{false, 0, 3}},
+               {{sum(V1, TOVI_GEQ, V0, V0)}, {sb(V1, TOVI_LEQ, 2)}}});
+  t.push_back({"exists random",
+               {{'E', {val(0), val(1)}}, {'R', {pv(0, 0.5L), pv(1, 0.5L)}}},
+               {},
+               {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)}}});
+  t.push_back({"random exists",
+               {{'R', {pv(0, 0.375L), pv(1, 0.625L)}}, {'E', {val(0), val(1), val(2)}}},
+               {{false, 0, 2}},
+               {{sum(V2, TOVI_EQU, V0, V1)}, {sb(V2, TOVI_GEQ, 2), sb(V0, TOVI_LEQ, 0)}}});
+  t.push_back({"forall exists",
+               {{'A', {val(0), val(1)}}, {'E', {val(0), val(1)}}},
+               {},
+               {{sb(V0, TOVI_LEQ, 0), sb(V1, TOVI_GEQ, 1)}, {sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_LEQ, 0)}}});
+  t.push_back({"exists forall",
+               {{'E', {val(0), val(1)}}, {'A', {val(0), val(1)}}},
+               {},
+               {{sb(V0, TOVI_LEQ, 0), sb(V1, TOVI_GEQ, 1)}, {sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_LEQ, 0)}}});
+  t.push_back({"random forall random",
+               {{'R', {pv(0, 0.5L), pv(1, 0.5L)}},
+                {'A', {val(0), val(1)}},
+                {'R', {pv(0, 0.25L), pv(1, 0.75L)}}},
+               {{true, 0, 1}},
+               {{sb(V0, TOVI_GEQ, 1), sb(V2, TOVI_GEQ, 1), sb(V3, TOVI_GEQ, 1)},
+                {sb(V1, TOVI_LEQ, 0), sb(V2, TOVI_GEQ, 1)},
+                {sb(V3, TOVI_LEQ, 0)}}});
+  t.push_back({"interval probabilities",
+               {{'R', {iv(0, 0.25L, 0.5L), iv(1, 0.25L, 0.75L)}}, {'E', {val(0), val(1)}}},
+               {},
+               {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)}, {sb(V1, TOVI_LEQ, 0), sb(V0, TOVI_LEQ, 0)}}});
+  t.push_back({"exists over interval random",
+               {{'E', {val(0), val(1)}}, {'R', {iv(0, 0.125L, 0.25L), iv(1, 0.5L, 0.875L)}}},
+               {{false, 0, 2}},
+               {{sum(V2, TOVI_LEQ, V0, V1)}, {sb(V2, TOVI_GEQ, 1)}}});
+  t.push_back({"unsatisfiable core",
+               {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}},
+               {{false, 0, 3}, {false, 0, 3}},
+               {{sum(V1, TOVI_GEQ, V2, V0)}, {sum(V2, TOVI_GEQ, V1, V0)}, {sb(V0, TOVI_GEQ, 1)}}});
+  t.push_back({"four levels",
+               {{'R', {pv(0, 0.5L), pv(1, 0.25L), pv(2, 0.25L)}},
+                {'E', {val(0), val(1)}},
+                {'R', {pv(0, 0.5L), pv(1, 0.5L)}},
+                {'A', {val(0), val(2)}}},
+               {},
+               {{sb(V0, TOVI_GEQ, 1), sb(V1, TOVI_GEQ, 1)},
+                {sb(V1, TOVI_LEQ, 0), sb(V2, TOVI_GEQ, 1), sb(V3, TOVI_LEQ, 1)},
+                {sb(V0, TOVI_LEQ, 1), sb(V2, TOVI_LEQ, 0)}}});
+  // The conflict under x1 = 1 teaches the bound x1 <= 0 on level 0; the
+  // learnt bound must close the level instead of hiding the value.
+  t.push_back({"learnt bound on a universal variable",
+               {{'E', {val(0), val(1)}}, {'A', {val(0), val(1)}}},
+               {{false, 0, 3}},
+               {{sb(V2, TOVI_LEQ, 1)}, {sum(V2, TOVI_GEQ, V1, V2)}}});
+  t.push_back({"unused quantifier",
+               {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'A', {val(3), val(4)}}},
+               {{false, 1, 2}},
+               {{sb(V0, TOVI_GEQ, 1), sb(V2, TOVI_GEQ, 2)}}});
+  return t;
+}
+
+// Random small models: up to five quantified variables of random kinds,
+// up to three Boolean or integer problem variables, clauses of simple bounds
+// and sums.
+model_spec random_model(std::mt19937& g, int index) {
+  auto pick = [&g](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
+  model_spec m;
+  m.name = "random model " + std::to_string(index);
+  const int nq = 1 + pick(5);
+  const long double fractions[] = {0.0L, 0.125L, 0.25L, 0.375L, 0.5L, 0.625L, 0.75L};
+  for (int i = 0; i < nq; ++i) {
+    qvar_spec q;
+    q.kind = "EAR"[pick(3)];
+    const int n = 1 + pick(4);
+    for (int v = 0; v < n; ++v) {
+      qval_spec qv = val(v);
+      if (q.kind == 'R') {
+        qv.p_low = fractions[pick(7)];
+        qv.p_up = pick(3) == 0 ? std::min(1.0L, qv.p_low + 0.125L) : qv.p_low;
+      }
+      q.dom.push_back(qv);
+    }
+    m.q.push_back(q);
+  }
+  const int np = pick(4);
+  std::vector<int> numeric;  // variables that may appear in sums
+  for (int i = 0; i < nq; ++i) numeric.push_back(i);
+  for (int i = 0; i < np; ++i) {
+    const bool is_bool = pick(3) == 0;
+    m.p.push_back({is_bool, 0, is_bool ? 1 : 3});
+    if (!is_bool) numeric.push_back(nq + i);
+  }
+  const int nv = nq + np;
+  const int nc = 1 + pick(4);
+  for (int c = 0; c < nc; ++c) {
+    std::vector<atom_spec> cl;
+    const int na = 1 + pick(3);
+    for (int a = 0; a < na; ++a) {
+      const rel_op rels[] = {TOVI_GEQ, TOVI_LEQ};
+      const int first_numeric_p = static_cast<int>(std::count_if(numeric.begin(), numeric.end(), [nq](int v) { return v >= nq; }));
+      if (first_numeric_p > 0 && pick(4) == 0) {
+        const int lhs = numeric[nq + pick(first_numeric_p)];
+        cl.push_back(sum(lhs, rels[pick(2)], numeric[pick(static_cast<int>(numeric.size()))],
+                         numeric[pick(static_cast<int>(numeric.size()))]));
+      } else {
+        const int v = pick(nv);
+        const bool is_bool = v >= nq && m.p[v - nq].is_bool;
+        const rel_op rel = rels[pick(2)];
+        // A Boolean atom is a literal: b >= 1 or b <= 0.
+        cl.push_back(sb(v, rel, is_bool ? (rel == TOVI_GEQ ? 1 : 0) : pick(3)));
+      }
+    }
+    m.clauses.push_back(cl);
+  }
+  return m;
+}
+
+void expect_exact(const model_spec& m, const settings& c) {
+  const auto expected = brute_force(m);
+  const prob_interval got = solve_model(m, c);
+  EXPECT_EQ(got._prob_low, expected.first) << m.name << " " << c.text();
+  EXPECT_EQ(got._prob_up, expected.second) << m.name << " " << c.text();
+}
+
+TEST(SearchBruteForce, TableUnderEverySetting) {
+  for (const model_spec& m : table())
+    for (const settings& c : all_settings()) expect_exact(m, c);
+}
+
+TEST(SearchBruteForce, RandomModelsUnderEverySetting) {
+  std::mt19937 g(20261214);
+#if defined(__SANITIZE_ADDRESS__)
+  const int n = 40;
+#else
+  const int n = 150;
+#endif
+  const std::vector<settings> configs = all_settings();
+  for (int i = 0; i < n; ++i) {
+    const model_spec m = random_model(g, i);
+    const var_order_type split_orders[] = {VO_NATURAL, VO_VSIDS, VO_DISCRETE_FIRST, VO_BOOL_LAST};
+    for (size_t k = 0; k < configs.size(); k += (i % 4) + 1) {
+      settings c = configs[k];
+      c.split_order = split_orders[(i + k) % 4];
+      expect_exact(m, c);
+    }
+  }
+}
+
+// Solving the same model again after the reset between depths gives the same
+// answer, also when the solution tree of the earlier solves is reused.
+TEST(SearchBruteForce, RepeatedSolvesKeepTheAnswer) {
+  std::mt19937 g(31);
+  for (int i = 0; i < 60; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    settings c = all_settings()[(i * 11) % 64];
+    c.sol_cache = true;
+    tovi_solver s;
+    build(s, m);
+    apply(s, c);
+    for (int depth = 0; depth < 3; ++depth) {
+      s.solve();
+      const prob_interval got = s.get_probability_of_satisfaction();
+      EXPECT_EQ(got._prob_low, expected.first) << m.name << " depth " << depth << " " << c.text();
+      EXPECT_EQ(got._prob_up, expected.second) << m.name << " depth " << depth << " " << c.text();
+      s.reset_BMC();
+      s.delete_conflict_clauses(0);
+    }
+  }
+}
+
+// With a required accuracy the answer encloses the exact value and the
+// root's inaccuracy stays within the budget (checked by `solve` itself).
+TEST(SearchBruteForce, AccuracyBudgetKeepsAnEnclosure) {
+  std::mt19937 g(7);
+  for (int i = 0; i < 80; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    for (long double accur : {0.125L, 0.5L, 1.0L}) {
+      const settings c = all_settings()[(i * 5) % 64];
+      tovi_solver s;
+      build(s, m);
+      apply(s, c);
+      s.set_probability_accuracy(accur);
+      s.solve();
+      const prob_interval got = s.get_probability_of_satisfaction();
+      EXPECT_LE(got._prob_low, expected.first) << m.name << " accuracy " << static_cast<double>(accur);
+      EXPECT_GE(got._prob_up, expected.second) << m.name << " accuracy " << static_cast<double>(accur);
+      EXPECT_LE(s._prob_stack[0]._current_inaccuracy, accur);
+    }
+  }
+}
+
+// Against thresholds the answer only has to be right about where the exact
+// value lies: above the upper threshold, below the lower one, or between.
+TEST(SearchBruteForce, ThresholdsDecideTheSide) {
+  std::mt19937 g(99);
+  const long double ths[][2] = {{0.0L, 0.25L}, {0.5L, 1.0L}, {0.25L, 0.75L}, {0.375L, 0.375L}};
+  for (int i = 0; i < 80; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    const std::vector<settings> configs = all_settings();
+    for (const auto& th : ths) {
+      tovi_solver s;
+      build(s, m);
+      apply(s, configs[(i * 7) % configs.size()]);
+      s.set_thresholds(th[0], th[1]);
+      s.solve();
+      const prob_interval got = s.get_probability_of_satisfaction();
+      EXPECT_EQ(expected.first > th[1], got._prob_low > th[1]) << m.name;
+      EXPECT_EQ(expected.second < th[0], got._prob_up < th[0]) << m.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Faults of the search that must not come back.
+
+// A further value of a universal variable that propagation refutes makes the
+// level's minimum 0, also on level 0.
+TEST(SearchFaults, RefutedUniversalValueGivesZero) {
+  for (bool nested : {false, true}) {
+    tovi_solver s;
+    s._purification_quant = false;
+    s._decide_quant_val_most_impact = false;  // natural order: x = 0 first
+    if (nested) s.add_exist_var({quant_value(5)});
+    forall_var* x = s.add_forall_var({quant_value(0), quant_value(1)});
+    real_var* y = s.add_real_var_range(0.0, 1.0, false, false);
+    s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_real_sb(y, TOVI_GEQ, 1.0)}, true, bmc_info(), false, false);
+    s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_real_sb(y, TOVI_LEQ, 0.0)}, true, bmc_info(), false, false);
+    EXPECT_TRUE(s.solve().is_true());
+    const prob_interval p = s.get_probability_of_satisfaction();
+    EXPECT_EQ(p._prob_low, 0.0L) << "nested " << nested;
+    EXPECT_EQ(p._prob_up, 0.0L) << "nested " << nested;
+  }
+}
+
+// A randomized value of probability 0 adds nothing; its branch is closed at
+// once, whatever the value order.
+TEST(SearchFaults, ZeroProbabilityValue) {
+  model_spec m{"zero", {{'R', {pv(0, 0.0L), pv(1, 0.5L), pv(2, 0.0L)}}}, {}, {{sb(0, TOVI_GEQ, 0)}}};
+  for (int order = 0; order < 4; ++order) {
+    settings c;
+    c.order = order;
+    const prob_interval p = solve_model(m, c);
+    EXPECT_EQ(p._prob_low, 0.5L);
+    EXPECT_EQ(p._prob_up, 0.5L);
+  }
+}
+
+// An upper threshold reached exactly, then a value whose lower probability
+// is 0: the derived threshold must not become 0/0.
+TEST(SearchFaults, DerivedThresholdWithZeroLowerProbability) {
+  tovi_solver s;
+  s._decide_quant_val_most_impact = false;
+  random_var* x = s.add_random_var({quant_value(1, prob_interval(0.5L, 0.5L)), quant_value(0, prob_interval(0.0L, 0.5L))});
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 0)}, true, bmc_info(), false, false);
+  s.set_thresholds(0.0L, 0.5L);
+  EXPECT_TRUE(s.solve().is_true());
+  const prob_interval p = s.get_probability_of_satisfaction();
+  EXPECT_EQ(p._prob_low, 0.5L);
+  EXPECT_EQ(p._prob_up, 1.0L);
+}
+
+// Splits of variables with infinite ends stay finite.
+TEST(SearchFaults, SplitOfUnboundedVariables) {
+  for (int which = 0; which < 3; ++which) {
+    tovi_solver s;
+    const double inf = std::numeric_limits<double>::infinity();
+    real_var* y = which == 0   ? s.add_real_var_range(-inf, inf, false, false)
+                  : which == 1 ? s.add_real_var_range(-3.0, inf, false, false)
+                               : s.add_real_var_range(-inf, -1e308, false, false);
+    // Only a split can decide this clause: neither atom holds on the whole
+    // range and none is unit.
+    const double lo = which == 2 ? -1.5e308 : -1.0, hi = which == 2 ? -1.2e308 : 1.0;
+    s.add_clause({s.add_real_sb(y, TOVI_LEQ, lo), s.add_real_sb(y, TOVI_GEQ, hi)}, true, bmc_info(), false, false);
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L) << which;
+    EXPECT_GE(s._num_decisions, 1u) << which;
+  }
+}
+
+// The point-splitting pass fixes variables that can no longer be bisected;
+// y = x * x with y = 1/4 is then decided at the point x = 1/2.
+TEST(SearchSplit, PointSplittingPass) {
+  tovi_solver s;
+  real_var* x = s.add_real_var_range(0.0, 1.0, false, false);
+  real_var* y = s.add_real_var_range(0.0, 1.0, false, false);
+  s.add_clause({s.add_cb_mult(y, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_real_sb(y, TOVI_GEQ, 0.25)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_real_sb(y, TOVI_LEQ, 0.25)}, true, bmc_info(), false, false);
+  s._point_split_enabled = true;
+  EXPECT_TRUE(s.solve().is_true());
+  EXPECT_GT(s._num_point_splits, 0u);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
+}
+
+// A node of the solution tree found solved again (here at the next depth,
+// where the leaf is reached before the cache is looked at) keeps its mark.
+TEST(SearchFaults, SolutionCacheAcrossDepths) {
+  const model_spec m{"cache",
+                     {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'E', {val(0), val(1)}}},
+                     {},
+                     {{sb(0, TOVI_GEQ, 1), sb(1, TOVI_GEQ, 1)}}};
+  tovi_solver s;
+  build(s, m);
+  s._solution_learning = true;
+  for (int depth = 0; depth < 3; ++depth) {
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
+    EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+    EXPECT_TRUE(s._solution_tree.get_root()->is_sat() || s._solution_tree.get_root()->has_children());
+    // The tree keeps only paths that end in solved nodes.
+    std::function<void(const tovi_prob_tree::tovi_probsat_node*)> check = [&](const tovi_prob_tree::tovi_probsat_node* nd) {
+      if (!nd->has_children()) {
+        EXPECT_TRUE(nd->is_sat());
+      }
+      for (const auto& kv : nd->get_children()) check(kv.second);
+    };
+    check(s._solution_tree.get_root());
+    s.reset_BMC();
+  }
+  EXPECT_TRUE(s._solution_tree.get_root()->is_sat());
+}
+
+// Between depths the target clauses are replaced; the search starts afresh
+// each time (with the solution tree carried over) and answers for the new
+// target.
+TEST(SearchLoop, DeepeningWithChangingTarget) {
+  for (int cache = 0; cache < 3; ++cache) {
+    tovi_solver s;
+    random_var* r = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L)),
+                                      quant_value(2, prob_interval(0.0L, 0.0L))});
+    int_var* x = s.add_int_var_range(0, 4, false, false);
+    s.add_clause({s.add_cb_add(x, TOVI_EQU, r, r)}, true, bmc_info(), false, false);
+    s._probability_learning = cache == 1;
+    s._solution_learning = cache == 2;
+    const bmc_info target(false, false, true, true, 0, 0);
+    const int bounds[] = {2, 1, 0};
+    const long double expected[] = {0.5L, 0.5L, 1.0L};
+    for (int depth = 0; depth < 3; ++depth) {
+      s.add_clause({s.add_int_sb(x, TOVI_GEQ, bounds[depth])}, true, target, false, false);
+      EXPECT_TRUE(s.solve().is_true());
+      EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected[depth]) << cache << " " << depth;
+      EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected[depth]) << cache << " " << depth;
+      s.reset_BMC();
+      s.delete_conflict_clauses(0);
+    }
+  }
+}
+
+// A solve stopped by the time limit answers undetermined and leaves the
+// solver ready for the next depth.
+TEST(SearchFaults, TimeLimitLeavesTheSolverReusable) {
+  const model_spec m = table()[8];
+  tovi_solver s;
+  build(s, m);
+  s._cpu_time_limit = 0.0;
+  EXPECT_TRUE(s.solve().is_undetermined());
+  EXPECT_EQ(s._prob_stack.size(), 1u);
+  EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 0.0L);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
+  s.reset_BMC();
+  s._cpu_time_limit = -1.0;
+  EXPECT_TRUE(s.solve().is_true());
+  const auto expected = brute_force(m);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected.first);
+}
+
+// ---------------------------------------------------------------------------
+// Other behaviour of the solve loop.
+
+TEST(SearchLoop, EmptyClauseAndEmptyModel) {
+  {
+    tovi_solver s;
+    s.add_bool_var(false);
+    s.add_clause({}, true, bmc_info(), false, false);
+    EXPECT_TRUE(s.solve().is_false());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 0.0L);
+  }
+  {
+    tovi_solver s;
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
+  }
+}
+
+// A box that stays undetermined counts 1 with approximate solutions and
+// [0, 1] without.
+TEST(SearchLoop, CandidateSolutions) {
+  for (bool approx : {false, true}) {
+    tovi_solver s;
+    real_var* x = s.add_real_var_range(0.0, 1.0, false, false);
+    real_var* y = s.add_real_var_range(0.0, 1.0, false, false);
+    real_var* z = s.add_real_var_range(0.0, 1.0, false, false);
+    // x * y = z with z = 0.3 exactly has no decidable box at width 0.01.
+    s.add_clause({s.add_cb_mult(z, TOVI_EQU, x, y)}, true, bmc_info(), false, false);
+    s.add_clause({s.add_real_sb(z, TOVI_GEQ, 0.3)}, true, bmc_info(), false, false);
+    s.add_clause({s.add_real_sb(z, TOVI_LEQ, 0.3)}, true, bmc_info(), false, false);
+    s._approx_solutions_true = approx;
+    EXPECT_TRUE(s.solve().is_true());
+    const prob_interval p = s.get_probability_of_satisfaction();
+    EXPECT_EQ(p._prob_low, approx ? 1.0L : 0.0L);
+    EXPECT_EQ(p._prob_up, 1.0L);
+    EXPECT_EQ(s._num_candidate_solutions, 1u);
+  }
+}
+
+struct fixed_printer : solution_printer {
+  void print(aux::card, std::ostream& os) override { os << "BOX" << std::endl; }
+};
+
+// With --print-all-sol every solution prints its heading (solutions and
+// candidates counted together), the box and the statistics; a solution whose
+// clauses all held before the final evaluation gets one more empty line.
+TEST(SearchLoop, PrintAllSolutionsLines) {
+  for (bool unit_clause : {false, true}) {
+    tovi_solver s;
+    fixed_printer printer;
+    s.register_solution_printer(&printer);
+    random_var* r =
+        s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+    bool_var* b = s.add_bool_var(false);
+    // Propagation marks this clause true as soon as r is fixed.
+    s.add_clause({s.add_int_sb(r, TOVI_GEQ, 1), s.add_int_sb(r, TOVI_LEQ, 0)}, true, bmc_info(), false, false);
+    // A unit clause is only found true by the final evaluation of the box.
+    if (unit_clause) s.add_clause({s.add_pos_lit(b)}, true, bmc_info(), false, false);
+    s._print_all_solutions = true;
+    s._solution_directed_backjumping = false;
+    testing::internal::CaptureStdout();
+    s.solve();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string gap = unit_clause ? "\n\n" : "\n\n\n";
+    EXPECT_EQ(out.rfind("solution number 1\nSOLUTION:\nBOX\nStatistics.\n", 0), 0u) << out;
+    EXPECT_NE(out.find("suppressed." + gap + "solution number 2\nSOLUTION:\nBOX\nStatistics.\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.size() - 11 - gap.size()), "suppressed." + gap) << out;
+    EXPECT_EQ(s._num_solutions, 2u);
+  }
+}
+
+// The generator of split directions follows the minimal standard sequence
+// from seed 13 (here computed by plain modular multiplication).
+TEST(SearchSplit, DirectionGeneratorSequence) {
+  int64_t seed = 13, ref = 13;
+  for (int i = 0; i < 1000; ++i) {
+    const double got = minimal_standard_step(seed);
+    int64_t t = ref ^ 123459876;
+    t = (t * 16807) % 2147483647;
+    const double want = static_cast<double>(t) / 2147483647.0;
+    ref = t ^ 123459876;
+    ASSERT_EQ(seed, ref) << i;
+    ASSERT_NEAR(got, want, 1e-15) << i;
+    ASSERT_GT(got, 0.0);
+    ASSERT_LT(got, 1.0);
+  }
+  int64_t a = 13;
+  EXPECT_NEAR(minimal_standard_step(a), static_cast<double>((13 ^ 123459876) * 16807LL % 2147483647) / 2147483647.0,
+              1e-15);
+}
+
+// Expectation of e under R x: x = 0 allows e up to 8, x = 1 up to 4; each
+// with probability 1/2, so the conditional expectation of the maximum is 6.
+TEST(SearchExpectation, KnownExpectation) {
+  tovi_solver s;
+  random_var* x = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+  int_var* e = s.add_int_var_range(0, 10, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_int_sb(e, TOVI_LEQ, 4)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 1), s.add_int_sb(e, TOVI_LEQ, 8)}, true, bmc_info(), false, false);
+  s._expected_value = true;
+  s._p_expect_variable = e;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(s.solve().is_true());
+  testing::internal::GetCapturedStdout();
+  const exp_val_interval r = s.get_expectation();
+  EXPECT_EQ(r._exp_val_low, 6.0);
+  EXPECT_EQ(r._exp_val_up, 6.0);
+}
+
+// Conditional expectation of a problem variable e against enumeration: a
+// leaf is worth the largest feasible value of e (its least declared value
+// when nothing is feasible), an existential level the maximum, a randomized
+// level the least value plus the probability-weighted excess of each branch.
+double enumerate_expectation(const model_spec& m, std::vector<int>& point, size_t i, int e_index) {
+  const double least = m.p[e_index - m.q.size()].lo;
+  if (i == m.q.size()) {
+    double best = least;
+    bool any = false;
+    std::function<void(size_t)> walk = [&](size_t j) {
+      if (j == point.size()) {
+        if (satisfied(m, point) && (!any || point[e_index] > best)) {
+          best = point[e_index];
+          any = true;
+        }
+        return;
+      }
+      const pvar_spec& p = m.p[j - m.q.size()];
+      for (int v = p.lo; v <= p.hi; ++v) {
+        point[j] = v;
+        walk(j + 1);
+      }
+    };
+    walk(m.q.size());
+    return best;
+  }
+  const qvar_spec& q = m.q[i];
+  double r = least;
+  for (const qval_spec& v : q.dom) {
+    point[i] = v.val;
+    const double c = enumerate_expectation(m, point, i + 1, e_index);
+    if (q.kind == 'E') r = std::max(r, c);
+    else r += static_cast<double>(v.p_low) * (c - least);
+  }
+  return r;
+}
+
+TEST(SearchExpectation, RandomModelsAgainstEnumeration) {
+  std::mt19937 g(5);
+  int checked = 0;
+  for (int i = 0; checked < 60 && i < 1000; ++i) {
+    model_spec m = random_model(g, i);
+    bool has_universal = false;
+    for (const qvar_spec& q : m.q) has_universal |= q.kind == 'A';
+    if (has_universal) continue;
+    // Proper distributions with point probabilities 1/2, 1/4, ... (the last
+    // value takes the rest), so that an expectation stays within the range.
+    for (qvar_spec& q : m.q) {
+      long double rest = 1.0L;
+      for (size_t k = 0; k < q.dom.size(); ++k) {
+        const long double p = k + 1 == q.dom.size() ? rest : rest / 2;
+        q.dom[k].p_low = q.dom[k].p_up = p;
+        rest -= p;
+      }
+    }
+    m.p.push_back({false, 0, 5});
+    const int e_index = static_cast<int>(m.q.size() + m.p.size() - 1);
+    // Tie e to the model: e <= some variable + some variable.
+    m.clauses.push_back({sum(e_index, TOVI_LEQ, static_cast<int>(g() % m.q.size()), static_cast<int>(g() % m.q.size())),
+                         sb(e_index, TOVI_LEQ, 1)});
+    std::vector<int> point(m.q.size() + m.p.size(), 0);
+    const double expected = enumerate_expectation(m, point, 0, e_index);
+    for (bool purification : {false, true}) {
+      tovi_solver s;
+      std::vector<variable*> vars = build(s, m);
+      s._expected_value = true;
+      s._p_expect_variable = vars[e_index];
+      s._purification_quant = purification;
+      s._decide_quant_val_most_impact = i % 2 == 0;
+      testing::internal::CaptureStdout();
+      s.solve();
+      testing::internal::GetCapturedStdout();
+      const exp_val_interval r = s.get_expectation();
+      EXPECT_EQ(r._exp_val_low, expected) << m.name << " purification " << purification;
+      EXPECT_EQ(r._exp_val_up, expected) << m.name << " purification " << purification;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 60);
+}
+
+// ---------------------------------------------------------------------------
+// Range estimation.
+
+TEST(RangeEstimation, IntegerMidpoints) {
+  aux::integer r = 0;
+  EXPECT_FALSE(tovi_solver::try_to_calc_int_midpoint(2.0, true, 3.0, true, false, r));
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(2.5, false, 7.0, false, false, r));
+  EXPECT_EQ(r, 5);
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(3.0, false, 6.0, false, false, r));
+  EXPECT_EQ(r, 5);
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(3.0, false, 6.0, false, true, r));
+  EXPECT_EQ(r, 4);
+  ASSERT_TRUE(tovi_solver::try_to_calc_int_midpoint(3.0, false, 3.5, false, true, r));
+  EXPECT_EQ(r, 3);
+}
+
+// The solutions of x are 3, 4 and 7 (a gap at 5 and 6): the estimate must
+// contain all of them although probes of the gap find nothing there.
+TEST(RangeEstimation, EstimateContainsEverySolution) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, 20, false, false);
+  x->_name = "x";
+  int_var* y = s.add_int_var_range(0, 20, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 3)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 7)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 4), s.add_int_sb(x, TOVI_GEQ, 7)}, true, bmc_info(), false, false);
+  // y = x + x ties a second variable to x.
+  s.add_clause({s.add_cb_add(y, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
+  s._range_estimation_vars.insert(x);
+  s._range_estimation_vars.insert(y);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(s.perform_range_estimation());
+  const std::string out = testing::internal::GetCapturedStdout();
+  const size_t final_pos = out.find("Obtained the following range estimate");
+  ASSERT_NE(final_pos, std::string::npos) << out;
+  const std::string tail = out.substr(final_pos);
+  EXPECT_NE(tail.find("VAR0_x_0: [3, 7]"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("VAR1__0: [6, 14]"), std::string::npos) << tail;
+}
+
+TEST(RangeEstimation, UnsatisfiableModel) {
+  tovi_solver s;
+  int_var* x = s.add_int_var_range(0, 20, false, false);
+  int_var* y = s.add_int_var_range(0, 20, false, false);
+  s.add_clause({s.add_cb_add(y, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(y, TOVI_GEQ, 5)}, true, bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(y, TOVI_LEQ, 5)}, true, bmc_info(), false, false);
+  s._range_estimation_vars.insert(x);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(s.perform_range_estimation());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("System is UNSATISFIABLE."), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Probability cache: which stored results a level may reuse under its
+// thresholds, and how they are sharpened.
+
+struct cache_case {
+  long double pl, pu, tl, tu;  // stored result and the thresholds it had
+  long double ltl, ltu;        // thresholds of the level now
+  bool used;
+  long double rl, ru;  // result handed out when used
+};
+
+TEST(ProbabilityCache, ThresholdRules) {
+  const cache_case cases[] = {
+      {0.2L, 0.3L, 0.5L, 1.0L, 0.6L, 1.0L, true, 0.0L, 0.0L},     // below the old lower threshold
+      {0.7L, 0.9L, 0.0L, 0.6L, 0.0L, 0.5L, true, 1.0L, 1.0L},     // above the old upper threshold
+      {0.4L, 0.5L, 0.0L, 1.0L, 0.45L, 0.48L, true, 0.4L, 0.5L},   // within its thresholds: reused as is
+      {0.4L, 0.5L, 0.0L, 1.0L, 0.55L, 1.0L, true, 0.0L, 0.0L},    // sharpened to 0
+      {0.2L, 0.3L, 0.25L, 0.5L, 0.1L, 0.6L, false, 0.0L, 0.0L},   // new thresholds wider on both sides
+      {0.2L, 0.3L, 0.25L, 0.5L, 0.3L, 0.4L, true, 0.2L, 0.3L},    // new thresholds inside the old ones
+  };
+  for (const cache_case& c : cases) {
+    tovi_solver s;
+    s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+    s._probability_learning = true;
+    s.init_solver();
+    learnt_prob stored;
+    ASSERT_TRUE(s.get_current_situation(stored));
+    stored._complete = true;
+    stored._prob = prob_interval(c.pl, c.pu);
+    stored._thresholds = prob_interval(c.tl, c.tu);
+    s.store_situation(stored);
+    s.set_thresholds(c.ltl, c.ltu);
+    learnt_prob now;
+    ASSERT_TRUE(s.get_current_situation(now));
+    prob_interval got;
+    long_real inacc = 1.0L;
+    EXPECT_EQ(s.situation_available(now, got, inacc), c.used) << static_cast<double>(c.pl);
+    if (c.used) {
+      EXPECT_EQ(got._prob_low, c.rl);
+      EXPECT_EQ(got._prob_up, c.ru);
+      EXPECT_EQ(inacc, 0.0L);
+    }
+    // A situation that differs in one domain value is never equal.
+    learnt_prob other = now;
+    other._situation_store[0]._domain.pop_back();
+    EXPECT_FALSE(s.situations_are_equal(other, now));
+    s.clear_iq();
+    s.update_stacks(0);
+  }
+}
+
+// With the whole accuracy as budget the subtree below the first value of an
+// existential variable is cut at once: [0, 1] within the budget.
+TEST(SearchAccuracy, WholeBudgetCutsAtOnce) {
+  tovi_solver s;
+  exist_var* x = s.add_exist_var({quant_value(0), quant_value(1)});
+  s.add_clause({s.add_int_sb(x, TOVI_GEQ, 1)}, true, bmc_info(), false, false);
+  s.set_probability_accuracy(1.0L);
+  EXPECT_TRUE(s.solve().is_true());
+  const prob_interval p = s.get_probability_of_satisfaction();
+  EXPECT_EQ(p._prob_low, 0.0L);
+  EXPECT_EQ(p._prob_up, 1.0L);
+  EXPECT_EQ(s._prob_stack[0]._current_inaccuracy, 1.0L);
+}
+
+TEST(SearchExpectationDeathTest, UniversalQuantifierIsRefused) {
+  EXPECT_EXIT(
+      {
+        tovi_solver s;
+        forall_var* a = s.add_forall_var({quant_value(0), quant_value(1)});
+        int_var* e = s.add_int_var_range(0, 3, false, false);
+        s.add_clause({s.add_int_sb(a, TOVI_GEQ, 0), s.add_int_sb(e, TOVI_GEQ, 1)}, true, bmc_info(), false, false);
+        s._expected_value = true;
+        s._p_expect_variable = e;
+        s.solve();
+      },
+      testing::ExitedWithCode(1), "Universal quantification is not yet supported for expected value computation!");
+}
+
+}  // namespace

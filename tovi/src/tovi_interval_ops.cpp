@@ -1,0 +1,864 @@
+#include "tovi_interval_ops.h"
+
+#include <mpfr.h>
+
+#include <cassert>
+#include <cfenv>
+#include <cmath>
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include "aux_constants.h"
+
+namespace tovi_ops {
+
+namespace {
+
+const int FP_TESTED = FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW;
+
+inline bool in_ge(rel_op r) { return r == TOVI_GRE || r == TOVI_GEQ || r == TOVI_EQU; }
+inline bool in_le(rel_op r) { return r == TOVI_LES || r == TOVI_LEQ || r == TOVI_EQU; }
+
+// Scratch MPFR numbers of 53 bits: a double converts in and out exactly, so
+// the only rounding is the one of the function itself, in its own direction.
+struct mp_scratch {
+  mpfr_t a;
+  mp_scratch() { mpfr_init2(a, 53); }
+  ~mp_scratch() { mpfr_clear(a); }
+};
+mpfr_ptr scratch() {
+  static mp_scratch s;
+  return s.a;
+}
+
+inline mpfr_rnd_t rnd(bool down) { return down ? MPFR_RNDD : MPFR_RNDU; }
+
+double mp_exp(double v, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_exp(t, t, rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+// Natural logarithm of a positive number.
+double mp_log(double v, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_log(t, t, rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+double mp_pow(double v, int n, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_pow_ui(t, t, static_cast<unsigned long>(n), rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+// Real n-th root (NaN for a negative argument and even n).
+double mp_root(double v, int n, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_rootn_ui(t, t, static_cast<unsigned long>(n), rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+double mp_cos(double v, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_cos(t, t, rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+
+inline void push(end_list& out, unsigned target, rel_op rel, double value,
+                 std::initializer_list<uint8_t> reasons) {
+  assert(out.n < end_list::capacity);
+  assert(reasons.size() >= 1 && reasons.size() <= 4);
+  new_end& e = out.items[out.n++];
+  e.target = static_cast<uint8_t>(target);
+  e.rel = rel;
+  e.value = value;
+  e.nreasons = 0;
+  for (uint8_t r : reasons) e.reasons[e.nreasons++] = r;
+}
+
+// On equal values the non-strict end wins.
+inline end_pair larger(const end_pair& a, const end_pair& b) {
+  if (a.second > b.second) return a;
+  if (b.second > a.second) return b;
+  if (a.second == b.second) return end_pair(a.first && b.first, a.second);
+  return a;  // not reached with numbers
+}
+inline end_pair smaller(const end_pair& a, const end_pair& b) {
+  if (a.second < b.second) return a;
+  if (b.second < a.second) return b;
+  if (a.second == b.second) return end_pair(a.first && b.first, a.second);
+  return a;
+}
+
+}  // namespace
+
+template <typename T> static inline double val_of(const T& t);
+template <> inline double val_of<end_pair>(const end_pair& t) { return t.second; }
+template <> inline double val_of<fp_triple>(const fp_triple& t) { return t.second; }
+template <typename T> static inline bool strict_of(const T& t) { return t.first; }
+
+template <typename T> void hull_of_products(const T* items, unsigned n, T& lowest, T& highest) {
+  assert(n > 0);
+  lowest = items[0];
+  highest = items[0];
+  for (unsigned i = 1; i < n; ++i) {
+    const T& c = items[i];
+    if (val_of(c) < val_of(lowest) ||
+        (val_of(c) == val_of(lowest) && !strict_of(c) && strict_of(lowest)))
+      lowest = c;
+    if (val_of(c) > val_of(highest) ||
+        (val_of(c) == val_of(highest) && !strict_of(c) && strict_of(highest)))
+      highest = c;
+  }
+}
+template void hull_of_products<end_pair>(const end_pair*, unsigned, end_pair&, end_pair&);
+template void hull_of_products<fp_triple>(const fp_triple*, unsigned, fp_triple&, fp_triple&);
+
+bool contains_null(double lb, double ub) {
+  if (lb <= 0.0 && ub >= 0.0) return true;
+  assert(ub < 0.0 || lb > 0.0);
+  return false;
+}
+
+bool negativ(double lb, double ub) {
+  assert(!contains_null(lb, ub));
+  return ub < 0.0;
+}
+
+// Double arithmetic on x86-64 raises its flags in the SSE status register
+// only; reading and clearing that register directly avoids the costly x87
+// environment round trip of fetestexcept / feclearexcept.
+#if defined(__x86_64__) && defined(__SSE2__)
+namespace {
+const unsigned kMxcsrFlags = 0x3F;                  // all six exception flags
+const unsigned kMxcsrTested = 0x01 | 0x08 | 0x10;  // invalid, overflow, underflow
+inline void clear_fp_flags() { _mm_setcsr(_mm_getcsr() & ~kMxcsrFlags); }
+}  // namespace
+
+bool check_fp_exceptions() {
+  const unsigned csr = _mm_getcsr();
+  if (csr & kMxcsrTested) {
+    _mm_setcsr(csr & ~kMxcsrTested);
+    return true;
+  }
+  return false;
+}
+#else
+namespace {
+inline void clear_fp_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+}  // namespace
+
+bool check_fp_exceptions() {
+  if (std::fetestexcept(FP_TESTED)) {
+    std::feclearexcept(FP_TESTED);
+    return true;
+  }
+  return false;
+}
+#endif
+
+// ---- guarded steps ---------------------------------------------------------
+
+namespace {
+
+// Setting the rounding mode costs more than the operation itself, and a
+// product contractor makes two dozen directed steps.  Inside one kernel of
+// this file nothing but these steps touches the mode, so a kernel remembers
+// the mode it set last and skips setting it again; outside a kernel every
+// step sets its mode.
+bool g_in_kernel = false;
+int g_mode = -1;
+
+struct kernel_scope {
+  kernel_scope() {
+    g_in_kernel = true;
+    g_mode = -1;
+  }
+  ~kernel_scope() {
+    g_in_kernel = false;
+    g_mode = -1;
+  }
+};
+
+inline void ensure_mode(aux::dir d) {
+  const int m = static_cast<int>(d);
+  if (g_in_kernel && g_mode == m) return;
+  aux::set_rounding(d);
+  g_mode = m;
+}
+
+enum class arith { add, sub, mul, div };
+
+// One directed operation behind the compiler barrier of the rounding helper.
+inline double directed(arith op, aux::dir d, double a, double b) {
+  ensure_mode(d);
+  a = aux::opaque(a);
+  b = aux::opaque(b);
+  switch (op) {
+    case arith::add: return aux::opaque(a + b);
+    case arith::sub: return aux::opaque(a - b);
+    case arith::mul: return aux::opaque(a * b);
+    default: return aux::opaque(a / b);
+  }
+}
+
+}  // namespace
+
+fp_triple compute_add(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+  clear_fp_flags();
+  double r = directed(arith::add, d, a, b);
+  int flag = check_fp_exceptions() ? 1 : 0;
+  return fp_triple(sa || sb || rel_strict(rel), r, flag);
+}
+
+fp_triple compute_sub(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+  clear_fp_flags();
+  double r = directed(arith::sub, d, a, b);
+  int flag = check_fp_exceptions() ? 1 : 0;
+  return fp_triple(sa || sb || rel_strict(rel), r, flag);
+}
+
+fp_triple compute_mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+  clear_fp_flags();
+  if ((a == 0.0 && !sa) || (b == 0.0 && !sb)) {
+    // A closed zero end makes the product an exact, attained 0.
+    int flag = check_fp_exceptions() ? 1 : 0;
+    return fp_triple(rel_strict(rel), 0.0, flag);
+  }
+  double r = directed(arith::mul, d, a, b);
+  int flag = check_fp_exceptions() ? 1 : 0;
+  return fp_triple(sa || sb || rel_strict(rel), r, flag);
+}
+
+fp_triple compute_div(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+  assert(b != 0 && "variable2!=0");
+  clear_fp_flags();
+  if (a == 0.0 && !sa) {
+    int flag = check_fp_exceptions() ? 1 : 0;
+    return fp_triple(rel_strict(rel), 0.0, flag);
+  }
+  double r = directed(arith::div, d, a, b);
+  int flag = check_fp_exceptions() ? 1 : 0;
+  return fp_triple(sa || sb || rel_strict(rel), r, flag);
+}
+
+fp_triple compute_cmult(aux::dir d, double a, double k, bool s, rel_op rel) {
+  clear_fp_flags();
+  if ((k == 0.0 || (a == 0.0 && !s)) && !rel_strict(rel)) {
+    int flag = check_fp_exceptions() ? 1 : 0;
+    return fp_triple(false, 0.0, flag);
+  }
+  assert((k != 0.0 || rel == TOVI_GRE || rel == TOVI_LES) &&
+         "constant!=0.0 || op==TOVI_GRE || op==TOVI_LES");
+  double r = directed(arith::mul, d, a, k);
+  int flag = check_fp_exceptions() ? 1 : 0;
+  return fp_triple(s || rel_strict(rel), r, flag);
+}
+
+fp_triple compute_cdiv(aux::dir d, double a, double k, bool s, rel_op rel) {
+  assert(!(k == 0) && "!constant==0");
+  clear_fp_flags();
+  if (a == 0.0 && !s && !rel_strict(rel)) {
+    int flag = check_fp_exceptions() ? 1 : 0;
+    return fp_triple(false, 0.0, flag);
+  }
+  double r = directed(arith::div, d, a, k);
+  int flag = check_fp_exceptions() ? 1 : 0;
+  return fp_triple(s || rel_strict(rel), r, flag);
+}
+
+// ---- rounding into a kind --------------------------------------------------
+
+aux::integer int_rounding_bound(bool is_lb, double x, rel_op& rel) {
+  assert(rel != TOVI_EQU && "op != TOVI_EQU");
+  assert(x > -2147483648.0 && x < 2147483647.0);
+  double f = std::floor(x);
+  aux::integer n = static_cast<aux::integer>(f);
+  bool integral = (f == x);
+  aux::integer result;
+  switch (rel) {
+    case TOVI_GEQ:
+      assert(is_lb && "is_lb");
+      result = integral ? n : n + 1;
+      rel = TOVI_GEQ;
+      break;
+    case TOVI_GRE:
+      assert(is_lb && "is_lb");
+      result = n + 1;
+      rel = TOVI_GEQ;
+      break;
+    case TOVI_LES:
+      assert(!is_lb && "!is_lb");
+      result = integral ? n - 1 : n;
+      rel = TOVI_LEQ;
+      break;
+    default:  // TOVI_LEQ
+      assert(!is_lb && "!is_lb");
+      result = n;
+      rel = TOVI_LEQ;
+      break;
+  }
+  return result;
+}
+
+std::pair<bool, rel_op> value_truth_in_unit(bool is_lb, bool strict, double x) {
+  if (is_lb) {
+    if (x < 0.0) return {false, TOVI_GEQ};
+    if (x == 0.0) return strict ? std::make_pair(true, TOVI_GEQ) : std::make_pair(false, TOVI_GEQ);
+    if (x < 1.0) return {true, TOVI_GEQ};
+    if (x == 1.0) return strict ? std::make_pair(true, TOVI_GRE) : std::make_pair(true, TOVI_GEQ);
+    return {true, TOVI_GRE};  // above 1, or not a number
+  }
+  if (x > 1.0) return {true, TOVI_LEQ};
+  if (x == 1.0) return strict ? std::make_pair(false, TOVI_LEQ) : std::make_pair(true, TOVI_LEQ);
+  if (x > 0.0) return {false, TOVI_LEQ};
+  if (x == 0.0) return strict ? std::make_pair(false, TOVI_LES) : std::make_pair(false, TOVI_LEQ);
+  return {false, TOVI_LES};  // below 0, or not a number
+}
+
+namespace {
+// The reduction of cos_sin_fmod, also handing out the enclosure [t_lo, t_hi]
+// of the whole multiple of 2 pi that was subtracted.
+bool shift_by_periods(double& lb, double& ub, double& t_lo, double& t_hi);
+}  // namespace
+
+bool cos_sin_fmod(double& lb, double& ub) {
+  double t_lo, t_hi;
+  return shift_by_periods(lb, ub, t_lo, t_hi);
+}
+
+namespace {
+bool shift_by_periods(double& lb, double& ub, double& t_lo, double& t_hi) {
+  if (!std::isfinite(lb) || !std::isfinite(ub)) return false;
+  double divisor = lb < 0 ? aux::pi_twice_lower : aux::pi_twice_upper;
+  double q = aux::div_down(lb, divisor);
+  double f = std::floor(q);
+  // A multiple beyond 32 bits would overflow the integer count of periods,
+  // and its shift would be too coarse to locate the angle anyway.
+  if (!(f >= -2147483648.0 && f <= 2147483647.0)) return false;
+  double n = f;  // integral, exact in a double
+  if (n > 0) {
+    t_lo = aux::mul_down(n, aux::pi_twice_lower);
+    t_hi = aux::mul_up(n, aux::pi_twice_upper);
+  } else {
+    t_lo = aux::mul_down(n, aux::pi_twice_upper);
+    t_hi = aux::mul_up(n, aux::pi_twice_lower);
+  }
+  assert(t_lo <= t_hi && "y_lb <= y_ub");
+  ub = aux::sub_up(ub, t_lo);
+  lb = aux::sub_down(lb, t_hi);
+  return true;
+}
+}  // namespace
+
+// ---- bound generation ------------------------------------------------------
+
+void generate_lb(end_list& out, const cb_input& in, unsigned target, bool new_strict,
+                 double new_value, std::initializer_list<uint8_t> reasons) {
+  if (std::isnan(new_value)) return;
+  const var_ends& t = in.v[target];
+  rel_op rel = new_strict ? TOVI_GRE : TOVI_GEQ;
+  double v = new_value;
+  bool s = new_strict;
+  if (t.is_int) {
+    if (!(v > -2147483648.0 && v < 2147483647.0)) return;
+    v = int_rounding_bound(true, v, rel);
+    s = false;
+  } else if (t.is_bool) {
+    std::pair<bool, rel_op> b = value_truth_in_unit(true, s, v);
+    rel = b.second;
+    v = b.first ? 1.0 : 0.0;
+    s = (rel == TOVI_GRE);
+  }
+  if (!(v > t.lb.value || (v == t.lb.value && !t.lb.strict && s))) return;
+  push(out, target, rel, v, reasons);
+}
+
+void generate_ub(end_list& out, const cb_input& in, unsigned target, bool new_strict,
+                 double new_value, std::initializer_list<uint8_t> reasons) {
+  if (std::isnan(new_value)) return;
+  const var_ends& t = in.v[target];
+  rel_op rel = new_strict ? TOVI_LES : TOVI_LEQ;
+  double v = new_value;
+  bool s = new_strict;
+  if (t.is_int) {
+    if (!(v > -2147483648.0 && v < 2147483647.0)) return;
+    v = int_rounding_bound(false, v, rel);
+    s = false;
+  } else if (t.is_bool) {
+    std::pair<bool, rel_op> b = value_truth_in_unit(false, s, v);
+    rel = b.second;
+    v = b.first ? 1.0 : 0.0;
+    s = (rel == TOVI_LES);
+  }
+  if (!(v < t.ub.value || (v == t.ub.value && !t.ub.strict && s))) return;
+  push(out, target, rel, v, reasons);
+}
+
+namespace {
+inline void lb_from(end_list& out, const cb_input& in, unsigned target, const fp_triple& t,
+                    std::initializer_list<uint8_t> reasons) {
+  if (t.third == 0) generate_lb(out, in, target, t.first, t.second, reasons);
+}
+inline void ub_from(end_list& out, const cb_input& in, unsigned target, const fp_triple& t,
+                    std::initializer_list<uint8_t> reasons) {
+  if (t.third == 0) generate_ub(out, in, target, t.first, t.second, reasons);
+}
+}  // namespace
+
+// ---- linear and order contractors -------------------------------------------
+
+void contract_add(const cb_input& in, end_list& out) {
+  kernel_scope scope;
+  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const rel_op r = in.rel;
+  using aux::dir;
+  if (in_ge(r)) {
+    lb_from(out, in, 0, compute_add(dir::down, y.lb.value, z.lb.value, y.lb.strict, z.lb.strict, r), {3, 5});
+    ub_from(out, in, 1, compute_sub(dir::up, x.ub.value, z.lb.value, x.ub.strict, z.lb.strict, r), {2, 5});
+    if (!in.same_yz)
+      ub_from(out, in, 2, compute_sub(dir::up, x.ub.value, y.lb.value, x.ub.strict, y.lb.strict, r), {2, 3});
+  }
+  if (in_le(r)) {
+    ub_from(out, in, 0, compute_add(dir::up, y.ub.value, z.ub.value, y.ub.strict, z.ub.strict, r), {4, 6});
+    lb_from(out, in, 1, compute_sub(dir::down, x.lb.value, z.ub.value, x.lb.strict, z.ub.strict, r), {1, 6});
+    if (!in.same_yz)
+      lb_from(out, in, 2, compute_sub(dir::down, x.lb.value, y.ub.value, x.lb.strict, y.ub.strict, r), {1, 4});
+  }
+  aux::round_nearest();
+}
+
+void contract_sub(const cb_input& in, end_list& out) {
+  kernel_scope scope;
+  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const rel_op r = in.rel;
+  using aux::dir;
+  if (in_ge(r)) {
+    lb_from(out, in, 0, compute_sub(dir::down, y.lb.value, z.ub.value, y.lb.strict, z.ub.strict, r), {3, 6});
+    ub_from(out, in, 1, compute_add(dir::up, x.ub.value, z.ub.value, x.ub.strict, z.ub.strict, r), {2, 6});
+    if (!in.same_xz)
+      lb_from(out, in, 2, compute_sub(dir::down, y.lb.value, x.ub.value, y.lb.strict, x.ub.strict, r), {3, 2});
+  }
+  if (in_le(r)) {
+    ub_from(out, in, 0, compute_sub(dir::up, y.ub.value, z.lb.value, y.ub.strict, z.lb.strict, r), {4, 5});
+    lb_from(out, in, 1, compute_add(dir::down, x.lb.value, z.lb.value, x.lb.strict, z.lb.strict, r), {1, 5});
+    if (!in.same_xz)
+      ub_from(out, in, 2, compute_sub(dir::up, y.ub.value, x.lb.value, y.ub.strict, x.lb.strict, r), {4, 1});
+  }
+  aux::round_nearest();
+}
+
+void contract_cmul(const cb_input& in, double k, end_list& out) {
+  kernel_scope scope;
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  using aux::dir;
+  if (std::isnan(k)) return;
+  if (k >= 0) {
+    if (in_ge(r)) {
+      lb_from(out, in, 0, compute_cmult(dir::down, y.lb.value, k, y.lb.strict, r), {3});
+      if (k != 0) ub_from(out, in, 1, compute_cdiv(dir::up, x.ub.value, k, x.ub.strict, r), {2});
+    }
+    if (in_le(r)) {
+      ub_from(out, in, 0, compute_cmult(dir::up, y.ub.value, k, y.ub.strict, r), {4});
+      if (k != 0) lb_from(out, in, 1, compute_cdiv(dir::down, x.lb.value, k, x.lb.strict, r), {1});
+    }
+  } else {
+    if (in_ge(r)) {
+      lb_from(out, in, 0, compute_cmult(dir::down, y.ub.value, k, y.ub.strict, r), {4});
+      if (r == TOVI_EQU)
+        ub_from(out, in, 1, compute_cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
+      else
+        lb_from(out, in, 1, compute_cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
+    }
+    if (in_le(r)) {
+      ub_from(out, in, 0, compute_cmult(dir::up, y.lb.value, k, y.lb.strict, r), {3});
+      if (r == TOVI_EQU)
+        lb_from(out, in, 1, compute_cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
+      else
+        ub_from(out, in, 1, compute_cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
+    }
+  }
+  aux::round_nearest();
+}
+
+namespace {
+
+// Candidates of a = b / c from the quotients of b's ends by c's ends, when c
+// does not contain 0; the hull of the eight directed quotients.
+void quotient_hull(const var_ends& b, const var_ends& c, rel_op r, fp_triple& lo, fp_triple& hi) {
+  using aux::dir;
+  fp_triple q[8];
+  const side* bs[2] = {&b.lb, &b.ub};
+  const side* cs[2] = {&c.lb, &c.ub};
+  unsigned n = 0;
+  for (aux::dir d : {dir::down, dir::up})
+    for (const side* s1 : bs)
+      for (const side* s2 : cs) q[n++] = compute_div(d, s1->value, s2->value, s1->strict, s2->strict, r);
+  hull_of_products(q, 8, lo, hi);
+}
+
+// New ends of `t` (position 1 or 2) in x rel t * o, where o is the other
+// argument; reasons are the ends of x and o.
+void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
+  using aux::dir;
+  const rel_op r = in.rel;
+  const var_ends& x = in.v[0];
+  const var_ends& ov = in.v[o];
+  const uint8_t olb = static_cast<uint8_t>(2 * o + 1), oub = static_cast<uint8_t>(2 * o + 2);
+  if (!contains_null(ov.lb.value, ov.ub.value)) {
+    fp_triple lo, hi;
+    quotient_hull(x, ov, r, lo, hi);
+    bool neg = negativ(ov.lb.value, ov.ub.value);
+    bool want_lo = r == TOVI_EQU || ((r == TOVI_GRE || r == TOVI_GEQ) && neg) ||
+                   ((r == TOVI_LES || r == TOVI_LEQ) && !neg);
+    bool want_hi = r == TOVI_EQU || ((r == TOVI_GRE || r == TOVI_GEQ) && !neg) ||
+                   ((r == TOVI_LES || r == TOVI_LEQ) && neg);
+    if (want_lo) lb_from(out, in, t, lo, {1, 2, olb, oub});
+    if (want_hi) ub_from(out, in, t, hi, {1, 2, olb, oub});
+    return;
+  }
+  if (contains_null(x.lb.value, x.ub.value)) return;
+  // o contains 0 and x does not: only an interval with 0 as one end and a
+  // non-zero other end fixes the sign of t.
+  if (ov.ub.value == 0.0 && ov.lb.value < 0.0) {
+    if (x.ub.value < 0.0 && in_ge(r))
+      lb_from(out, in, t, compute_div(dir::down, x.ub.value, ov.lb.value, x.ub.strict, ov.lb.strict, r), {1, 2, olb, oub});
+    if (x.lb.value > 0.0 && in_le(r))
+      ub_from(out, in, t, compute_div(dir::up, x.lb.value, ov.lb.value, x.lb.strict, ov.lb.strict, r), {1, 2, olb, oub});
+  } else if (ov.lb.value == 0.0 && ov.ub.value > 0.0) {
+    if (x.lb.value > 0.0 && in_le(r))
+      lb_from(out, in, t, compute_div(dir::down, x.lb.value, ov.ub.value, x.lb.strict, ov.ub.strict, r), {1, 2, olb, oub});
+    if (x.ub.value < 0.0 && in_ge(r))
+      ub_from(out, in, t, compute_div(dir::up, x.ub.value, ov.ub.value, x.ub.strict, ov.ub.strict, r), {1, 2, olb, oub});
+  }
+}
+
+}  // namespace
+
+void contract_mult(const cb_input& in, end_list& out) {
+  kernel_scope scope;
+  using aux::dir;
+  const var_ends &y = in.v[1], &z = in.v[2];
+  const rel_op r = in.rel;
+  fp_triple p[8];
+  const side* ys[2] = {&y.lb, &y.ub};
+  const side* zs[2] = {&z.lb, &z.ub};
+  unsigned n = 0;
+  for (aux::dir d : {dir::down, dir::up})
+    for (const side* a : ys)
+      for (const side* b : zs) p[n++] = compute_mult(d, a->value, b->value, a->strict, b->strict, r);
+  fp_triple lo, hi;
+  hull_of_products(p, 8, lo, hi);
+  if (in_ge(r)) lb_from(out, in, 0, lo, {3, 4, 5, 6});
+  if (in_le(r)) ub_from(out, in, 0, hi, {3, 4, 5, 6});
+  mult_argument(in, 1, 2, out);
+  mult_argument(in, 2, 1, out);
+  aux::round_nearest();
+}
+
+void contract_abs(const cb_input& in, end_list& out) {
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  // With x_lb < 0 the bound |y| >= x_lb says nothing; the other steps hold
+  // for any x.
+  if (in_le(r) && x.lb.value >= 0.0) {
+    // |y| >= x_lb: the side of y that cannot reach the other branch.
+    bool s = r == TOVI_LES || x.lb.strict;
+    if (bound_excludes_point(s, true, y.lb.strict, -x.lb.value, y.lb.value))
+      generate_lb(out, in, 1, s, x.lb.value, {1, 3});
+    if (bound_excludes_point(s, false, y.ub.strict, x.lb.value, y.ub.value))
+      generate_ub(out, in, 1, s, -x.lb.value, {1, 4});
+  }
+  if (in_ge(r)) {
+    bool s = r == TOVI_GRE || x.ub.strict;
+    generate_ub(out, in, 1, s, x.ub.value, {2});
+    generate_lb(out, in, 1, s, -x.ub.value, {2});
+  }
+  const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
+  if (y.lb.value >= 0.0) {
+    if (in_ge(r)) generate_lb(out, in, 0, y.lb.strict || gre, y.lb.value, {3});
+    if (in_le(r)) generate_ub(out, in, 0, y.ub.strict || les, y.ub.value, {4, 3});
+  } else if (y.ub.value <= 0.0) {
+    if (in_ge(r)) generate_lb(out, in, 0, y.ub.strict || gre, -y.ub.value, {4});
+    if (in_le(r)) generate_ub(out, in, 0, y.lb.strict || les, -y.lb.value, {4, 3});
+  } else {
+    if (in_ge(r)) generate_lb(out, in, 0, gre, 0.0, {3, 4});
+    if (in_le(r)) {
+      end_pair m = larger(end_pair(y.lb.strict, -y.lb.value), end_pair(y.ub.strict, y.ub.value));
+      generate_ub(out, in, 0, m.first || les, m.second, {3, 4});
+    }
+  }
+}
+
+void contract_min(const cb_input& in, end_list& out) {
+  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const rel_op r = in.rel;
+  if (in_le(r)) {
+    bool s = r == TOVI_LES || x.lb.strict;
+    generate_lb(out, in, 1, s, x.lb.value, {1});
+    generate_lb(out, in, 2, s, x.lb.value, {1});
+  }
+  if (in_ge(r)) {
+    end_pair m = smaller(end_pair(y.lb.strict, y.lb.value), end_pair(z.lb.strict, z.lb.value));
+    generate_lb(out, in, 0, m.first || r == TOVI_GRE, m.second, {3, 5});
+  }
+  if (in_le(r)) {
+    end_pair m = smaller(end_pair(y.ub.strict, y.ub.value), end_pair(z.ub.strict, z.ub.value));
+    generate_ub(out, in, 0, m.first || r == TOVI_LES, m.second, {4, 6});
+  }
+}
+
+void contract_max(const cb_input& in, end_list& out) {
+  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const rel_op r = in.rel;
+  if (in_ge(r)) {
+    bool s = r == TOVI_GRE || x.ub.strict;
+    generate_ub(out, in, 1, s, x.ub.value, {2});
+    generate_ub(out, in, 2, s, x.ub.value, {2});
+  }
+  if (in_ge(r)) {
+    end_pair m = larger(end_pair(y.lb.strict, y.lb.value), end_pair(z.lb.strict, z.lb.value));
+    generate_lb(out, in, 0, m.first || r == TOVI_GRE, m.second, {3, 5});
+  }
+  if (in_le(r)) {
+    end_pair m = larger(end_pair(y.ub.strict, y.ub.value), end_pair(z.ub.strict, z.ub.value));
+    generate_ub(out, in, 0, m.first || r == TOVI_LES, m.second, {4, 6});
+  }
+}
+
+// ---- nonlinear contractors --------------------------------------------------
+
+void contract_exp(const cb_input& in, end_list& out) {
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  if (in_le(r) && x.lb.value > 0.0)
+    generate_lb(out, in, 1, r == TOVI_LES || x.lb.strict, mp_log(x.lb.value, true), {1});
+  if (in_ge(r) && x.ub.value > 0.0)
+    generate_ub(out, in, 1, r == TOVI_GRE || x.ub.strict, mp_log(x.ub.value, false), {2});
+  if (in_ge(r)) generate_lb(out, in, 0, r == TOVI_GRE || y.lb.strict, mp_exp(y.lb.value, true), {3});
+  if (in_le(r)) generate_ub(out, in, 0, r == TOVI_LES || y.ub.strict, mp_exp(y.ub.value, false), {4});
+}
+
+void contract_pow(const cb_input& in, int n, end_list& out) {
+  assert(n != 0 && "exponent 0 is allowed but not implemented!");
+  if (n < 0) return;  // only positive exponents are contracted
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
+  if (n % 2 == 1) {
+    if (in_le(r)) {
+      generate_lb(out, in, 1, les || x.lb.strict, mp_root(x.lb.value, n, true), {1});
+      generate_ub(out, in, 0, les || y.ub.strict, mp_pow(y.ub.value, n, false), {4});
+    }
+    if (in_ge(r)) {
+      generate_lb(out, in, 0, gre || y.lb.strict, mp_pow(y.lb.value, n, true), {3});
+      generate_ub(out, in, 1, gre || x.ub.strict, mp_root(x.ub.value, n, false), {2});
+    }
+    aux::round_nearest();
+    return;
+  }
+  // Even n: |y| = x^(1/n).
+  if (x.lb.value >= 0.0) {
+    double r_lo = mp_root(x.lb.value, n, true);
+    bool s = rel_strict(r) || x.lb.strict;
+    if (in_le(r)) {
+      if (bound_excludes_point(s, true, y.lb.strict, -r_lo, y.lb.value))
+        generate_lb(out, in, 1, s, r_lo, {1, 3});
+      if (bound_excludes_point(s, false, y.ub.strict, r_lo, y.ub.value))
+        generate_ub(out, in, 1, s, -r_lo, {1, 4});
+    }
+    if (in_ge(r)) {
+      double r_hi = mp_root(x.ub.value, n, false);
+      bool sh = gre || x.ub.strict;
+      generate_ub(out, in, 1, sh, r_hi, {2});
+      generate_lb(out, in, 1, sh, -r_hi, {2});
+    }
+  }
+  if (y.lb.value >= 0.0) {
+    if (in_ge(r)) generate_lb(out, in, 0, gre || y.lb.strict, mp_pow(y.lb.value, n, true), {3});
+    if (in_le(r)) generate_ub(out, in, 0, les || y.ub.strict, mp_pow(y.ub.value, n, false), {4, 3});
+  } else if (y.ub.value <= 0.0) {
+    if (in_le(r)) generate_ub(out, in, 0, les || y.lb.strict, mp_pow(y.lb.value, n, false), {3, 4});
+    if (in_ge(r)) generate_lb(out, in, 0, gre || y.ub.strict, mp_pow(y.ub.value, n, true), {4});
+  } else if (y.lb.value < 0.0 && y.ub.value > 0.0) {
+    if (in_ge(r)) generate_lb(out, in, 0, gre, 0.0, {4, 3});
+    if (in_le(r)) {
+      end_pair m = larger(end_pair(y.lb.strict, mp_pow(y.lb.value, n, false)),
+                          end_pair(y.ub.strict, mp_pow(y.ub.value, n, false)));
+      generate_ub(out, in, 0, m.first || les, m.second, {4, 3});
+    }
+  }
+  aux::round_nearest();
+}
+
+void contract_nrt(const cb_input& in_read, int n, end_list& out) {
+  assert(n != 0);
+  if (n < 0) return;
+  cb_input in = in_read;
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
+  if (n % 2 == 1) {
+    if (in_le(r)) generate_lb(out, in, 1, les || x.lb.strict, mp_pow(x.lb.value, n, true), {1});
+    if (in_ge(r)) generate_ub(out, in, 1, gre || x.ub.strict, mp_pow(x.ub.value, n, false), {2});
+    if (in_ge(r)) generate_lb(out, in, 0, gre || y.lb.strict, mp_root(y.lb.value, n, true), {3});
+    if (in_le(r)) generate_ub(out, in, 0, les || y.ub.strict, mp_root(y.ub.value, n, false), {4});
+    return;
+  }
+  // Even n: an even root exists only for y >= 0, of either sign.
+  if (y.lb.value < 0.0) {
+    generate_lb(out, in, 1, false, 0.0, {3});
+    if (y.ub.value < 0.0) return;  // the new bound contradicts y's upper bound
+    // Go on as if y >= 0 were already known.
+    in.v[1].lb.value = 0.0;
+    in.v[1].lb.strict = false;
+  }
+  const side ylb = y.lb;
+  if (r != TOVI_EQU) {
+    // x <= some root of y: x <= +root(y); x >= some root: x >= -root(y).
+    double r_hi = mp_root(y.ub.value, n, false);
+    if (in_le(r)) {
+      generate_ub(out, in, 0, les || y.ub.strict, r_hi, {4});
+      if (x.lb.value >= 0.0) generate_lb(out, in, 1, les || x.lb.strict, mp_pow(x.lb.value, n, true), {1});
+    } else {
+      generate_lb(out, in, 0, gre || y.ub.strict, -r_hi, {4});
+      if (x.ub.value <= 0.0) generate_lb(out, in, 1, gre || x.ub.strict, mp_pow(x.ub.value, n, true), {2});
+    }
+    return;
+  }
+  // x^n = y.
+  if (x.lb.value >= 0.0) {
+    generate_lb(out, in, 1, x.lb.strict, mp_pow(x.lb.value, n, true), {1});
+    generate_ub(out, in, 1, x.ub.strict, mp_pow(x.ub.value, n, false), {2, 1});
+  } else if (x.ub.value <= 0.0) {
+    generate_ub(out, in, 1, x.lb.strict, mp_pow(x.lb.value, n, false), {1, 2});
+    generate_lb(out, in, 1, x.ub.strict, mp_pow(x.ub.value, n, true), {2});
+  } else if (x.lb.value < 0.0 && x.ub.value > 0.0) {
+    generate_lb(out, in, 1, false, 0.0, {1, 2});
+    end_pair m = larger(end_pair(x.lb.strict, mp_pow(x.lb.value, n, false)),
+                        end_pair(x.ub.strict, mp_pow(x.ub.value, n, false)));
+    generate_ub(out, in, 1, m.first, m.second, {1, 2});
+  }
+  double r_lo = mp_root(ylb.value, n, true);
+  bool s = ylb.strict;
+  if (bound_excludes_point(s, true, x.lb.strict, -r_lo, x.lb.value))
+    generate_lb(out, in, 0, s, r_lo, {3, 1});
+  if (bound_excludes_point(s, false, x.ub.strict, r_lo, x.ub.value))
+    generate_ub(out, in, 0, s, -r_lo, {3, 2});
+  double r_hi = mp_root(y.ub.value, n, false);
+  aux::round_down();
+  generate_ub(out, in, 0, y.ub.strict, r_hi, {4});
+  generate_lb(out, in, 0, y.ub.strict, -r_hi, {4});
+}
+
+void cos_range(const var_ends& y, bool is_sin, bool strict_from_angle, end_pair& lo, end_pair& hi) {
+  lo = end_pair(false, -1.0);
+  hi = end_pair(false, 1.0);
+  double a, b;
+  if (is_sin) {
+    // sin(y) = cos(y - pi/2)
+    a = aux::sub_down(y.lb.value, aux::pi_half_upper);
+    b = aux::sub_up(y.ub.value, aux::pi_half_lower);
+  } else {
+    a = y.lb.value;
+    b = y.ub.value;
+  }
+  const bool sa = strict_from_angle && y.lb.strict;
+  const bool sb = strict_from_angle && y.ub.strict;
+  double width = aux::sub_up(b, a);
+  if (!(width < aux::pi_twice_lower)) return;
+  if (!cos_sin_fmod(a, b)) return;
+  if (!(0 <= a && a <= aux::pi_twice_lower && a <= b && b <= 2 * aux::pi_twice_lower)) return;
+  const double PL = aux::pi_lower, PU = aux::pi_upper, TL = aux::pi_twice_lower,
+               TU = aux::pi_twice_upper, P3 = aux::pi_three_lower;
+  if (a < PL && b < PL) {
+    lo = end_pair(sb, mp_cos(b, true));
+    hi = end_pair(sa, mp_cos(a, false));
+  } else if (a < PL && PU <= b && b < TL) {
+    hi = larger(end_pair(sa, mp_cos(a, false)), end_pair(sb, mp_cos(b, false)));
+  } else if (a >= PU && b < TL) {
+    lo = end_pair(sa, mp_cos(a, true));
+    hi = end_pair(sb, mp_cos(b, false));
+  } else if (PL <= a && a < PU && b < TL) {
+    hi = end_pair(sb, mp_cos(b, false));
+  } else if (a >= PU && TU <= b && b < P3) {
+    lo = smaller(end_pair(sa, mp_cos(a, true)), end_pair(sb, mp_cos(b, true)));
+  }
+}
+
+namespace {
+
+double mp_acos(double v, bool down) {
+  mpfr_ptr t = scratch();
+  mpfr_set_d(t, v, rnd(down));
+  mpfr_acos(t, t, rnd(down));
+  return mpfr_get_d(t, rnd(down));
+}
+
+// Narrows the angle y from x: with theta the angle shifted into the period
+// of y's lower end, cos is decreasing on [0, pi] and increasing on
+// [pi, 2 pi].  At the ends of y, the angles of a monotone piece whose cosine
+// misses x's interval are cut off.  Every new end is non-strict (a weaker,
+// always valid claim) and is shifted back outward.
+void narrow_angle(const cb_input& in, bool is_sin, const end_pair& range_lo, const end_pair& range_hi,
+                  end_list& out) {
+  const var_ends &x = in.v[0], &y = in.v[1];
+  const rel_op r = in.rel;
+  const double c_hi = x.ub.value, c_lo = x.lb.value;  // cos y <= c_hi, cos y >= c_lo
+  // When the enclosure of cos over y already lies on the right side of a
+  // limit, no angle misses it.
+  const bool has_hi = in_ge(r) && c_hi >= -1.0 && c_hi < 1.0 && range_hi.second > c_hi;
+  const bool has_lo = in_le(r) && c_lo > -1.0 && c_lo <= 1.0 && range_lo.second < c_lo;
+  if (!has_hi && !has_lo) return;
+  double a, b;
+  if (is_sin) {
+    a = aux::sub_down(y.lb.value, aux::pi_half_upper);
+    b = aux::sub_up(y.ub.value, aux::pi_half_lower);
+  } else {
+    a = y.lb.value;
+    b = y.ub.value;
+  }
+  double t_lo, t_hi;
+  if (!shift_by_periods(a, b, t_lo, t_hi)) return;
+  if (!(a >= 0.0 && a <= b)) return;
+  auto back_down = [&](double theta) {
+    double v = aux::add_down(theta, t_lo);
+    return is_sin ? aux::add_down(v, aux::pi_half_lower) : v;
+  };
+  auto back_up = [&](double theta) {
+    double v = aux::add_up(theta, t_hi);
+    return is_sin ? aux::add_up(v, aux::pi_half_upper) : v;
+  };
+  if (has_hi) {
+    // Decreasing piece: below acos(c_hi) the cosine exceeds c_hi.
+    generate_lb(out, in, 1, false, back_down(mp_acos(c_hi, true)), {3, 2});
+    // Increasing piece, when y's upper end lies in it: above 2 pi - acos(c_hi).
+    if (b <= aux::pi_twice_lower)
+      generate_ub(out, in, 1, false, back_up(aux::sub_up(aux::pi_twice_upper, mp_acos(c_hi, true))), {4, 2});
+  }
+  if (has_lo) {
+    // Increasing piece, when y's lower end lies in it: below 2 pi - acos(c_lo)
+    // the cosine is under c_lo.
+    if (a >= aux::pi_upper)
+      generate_lb(out, in, 1, false, back_down(aux::sub_down(aux::pi_twice_lower, mp_acos(c_lo, false))), {3, 1});
+    // Decreasing piece, when y's upper end lies in it: above acos(c_lo).
+    if (b < aux::pi_lower) generate_ub(out, in, 1, false, back_up(mp_acos(c_lo, false)), {4, 1});
+  }
+}
+
+}  // namespace
+
+void contract_cos_sin(const cb_input& in, bool is_sin, end_list& out) {
+  end_pair lo, hi;
+  cos_range(in.v[1], is_sin, true, lo, hi);
+  const rel_op r = in.rel;
+  if (in_ge(r)) generate_lb(out, in, 0, lo.first || r == TOVI_GRE, lo.second, {3, 4});
+  if (in_le(r)) generate_ub(out, in, 0, hi.first || r == TOVI_LES, hi.second, {3, 4});
+  narrow_angle(in, is_sin, lo, hi, out);
+}
+
+}  // namespace tovi_ops

@@ -1,0 +1,348 @@
+// Combination of branch results: a finished branch of the quantifier prefix
+// is popped from the probability stack and folded into its level (maximum for
+// an existential variable, minimum for a universal one, probability-weighted
+// sum for a randomized one, each end rounded outward), with the accuracy
+// bookkeeping, the value activities and the early closing of levels.
+#include <cassert>
+#include <cstdlib>
+#include <iostream>
+
+#include "aux_rounding.h"
+#include "tovi_solver.h"
+
+void tovi_solver::set_max_resolution_last_prob_stack_element() {
+  assert(!_prob_stack.empty());
+  prob_info& top = _prob_stack.back();
+  top._current_inaccuracy = 0.0L;
+  top._saved_resolution = budget_of_top_branch();
+}
+
+// Marks the current node of the solution tree solved; a node marked before
+// keeps its mark.
+void tovi_solver::mark_solution_node(const prob_interval& prob, long_real inaccuracy) {
+  tovi_prob_tree::tovi_probsat_node* node = _solution_tree.get_current_node();
+  if (node->is_sat()) return;
+  node->set_sat(prob, inaccuracy);
+}
+
+bool tovi_solver::clauses_satisfied_by_quant_prefix(aux::card idx) {
+  for (std::vector<clause*>& list : _base_clauses)
+    for (clause* p_cl : list)
+      if (!p_cl->satisfied_by_quant_prefix(idx, _min_split_width)) return false;
+  return true;
+}
+
+void tovi_solver::complete_learnt_situation() {
+  const size_t i = _prob_stack.size() - 1;
+  if (i >= learnt_probabilities.size() || learnt_probabilities[i].empty()) return;
+  learnt_prob& lp = learnt_probabilities[i].back();
+  if (lp._complete) return;
+  lp._complete = true;
+  ++_num_completed_situations;
+  lp._prob = _prob_stack.back()._prob;
+  lp._inaccuracy = _prob_stack.back()._current_inaccuracy;
+}
+
+void tovi_solver::update_activities(quant_var* p_var, quant_value qval, long_real low, long_real up,
+                                    bool neglect_other_branches, aux::card level) {
+  if (!_expected_value) assert(low >= 0.0L && up <= 1.0L);
+  assert(low <= up);
+  const long_real mid = (low + up) * 0.5L;
+  long_real amount;
+  if (p_var->is_exist_var() || p_var->is_random_var()) {
+    amount = mid;
+  } else {
+    assert(p_var->is_forall_var() && "p_var->is_random_var()");
+    amount = 1.0L - mid;
+  }
+  p_var->update_activity(static_cast<aux::card>(qval._address_activity), amount);
+  if (neglect_other_branches)
+    for (const quant_value& w : p_var->get_domain(level))
+      p_var->update_activity(static_cast<aux::card>(w._address_activity), amount);
+}
+
+bool tovi_solver::perform_backtrack_pruned_forall() {
+  assert(!_expected_value);
+  assert(_pruned_forall_var);
+  _pruned_forall_var = false;
+  assert(_conflicting_clause == nullptr && _conflicting_atom == nullptr);
+  const aux::card num_q = static_cast<aux::card>(_quant_vars.size());
+  assert(_dl <= num_q);
+  assert(_prob_stack.size() == _dl + 1);
+  clear_iq();
+  prob_info& top = _prob_stack.back();
+  if (!top._probs_valid) {
+    top._probs_valid = true;
+    top._prob = prob_interval(0.0L, 0.0L);
+    set_max_resolution_last_prob_stack_element();
+  } else {
+    assert(num_q > 0 && _prob_stack.size() <= num_q && _dl < num_q);
+    if (_quant_vars[_dl]->is_forall_var()) {
+      top._prob = prob_interval(0.0L, 0.0L);
+      set_max_resolution_last_prob_stack_element();
+    }
+  }
+  const int level = quant_backtrack(false);
+  if (level < 0) return false;
+  backjump(static_cast<aux::card>(level));
+  return true;
+}
+
+int tovi_solver::quant_backtrack(bool allow_sdb) {
+  if (_expected_value) {
+    // Whatever closed the branch (the end of its bisection, a solution or a
+    // conflict on a prefix level), the next branch opens its own window.
+    _max_exp_restart = true;
+    _max_exp_mid = -1e9;
+    _max_exp_ub = 1e9;
+    _max_exp_lb = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+  }
+  for (;;) {
+    assert(!_prob_stack.empty());
+    assert(_expected_value || _prob_stack.back()._probs_valid);
+    assert(_prob_stack.size() <= _dl + 1);
+    if (_probability_learning) {
+      assert(!_expected_value);
+      complete_learnt_situation();
+    }
+    if (_prob_stack.size() == 1) return -1;
+
+    const aux::card dl_idx = static_cast<aux::card>(_prob_stack.size() - 1);
+    const prob_info pinfo = _prob_stack.back();
+    _prob_stack.pop_back();
+    prob_info& pinfo_update = _prob_stack.back();
+    quant_var* p_var = static_cast<quant_var*>(_quant_vars[dl_idx - 1]);
+    const aux::card level = dl_idx - 1;
+
+    if (_solution_learning) {
+      assert(!_expected_value);
+      _solution_tree.backtrack();
+      assert(_prob_stack.size() == _solution_tree.get_depth() + 1);
+    }
+
+    // May the remaining values of this level be skipped because the values
+    // fixed so far already satisfy every clause?
+    long_real res = pinfo_update._prob_res_for_each_branch_next_dl;
+    const size_t n_level = p_var->get_domain(level).size();
+    if (p_var->is_random_var() && n_level > 1)
+      res = aux::add_down(res, aux::div_down(pinfo._saved_resolution, static_cast<long_real>(n_level - 1)));
+    const bool sdb_allowed =
+        res >= aux::mul_down(pinfo._current_inaccuracy, pinfo._weight_current_subtree_max);
+    assert(sdb_allowed || _probability_resolution > 0.0L);
+    bool neglect_other_branches = false;
+    if (_solution_directed_backjumping && allow_sdb && n_level > 1 && sdb_allowed) {
+      assert(!_expected_value);
+      neglect_other_branches = clauses_satisfied_by_quant_prefix(level);
+    }
+
+    const std::vector<quant_value>& fixed = p_var->get_domain(dl_idx);
+    assert(fixed.size() == 1 && "domain.size() == 1");
+    const quant_value qval = fixed[0];
+    bool ok = p_var->remove_value_from_domains(qval._val, level);
+    assert(ok);
+    (void)ok;
+    assert(pinfo._current_inaccuracy >= 0.0L && pinfo._current_inaccuracy <= 1.0L);
+
+    const long_real p_low = qval._prob_iv._prob_low, p_up = qval._prob_iv._prob_up;
+
+    if (!_expected_value) {
+      assert(!pinfo._exp_val_valid);
+      long_real low, up;
+      if (p_var->is_exist_var() || p_var->is_forall_var()) {
+        const bool maximum = p_var->is_exist_var();
+        if (!pinfo_update._probs_valid) {
+          low = pinfo._prob._prob_low;
+          up = pinfo._prob._prob_up;
+          pinfo_update._probs_valid = true;
+          assert(pinfo_update._saved_resolution == 0.0L);
+          pinfo_update._saved_resolution = pinfo._saved_resolution;
+          pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
+        } else {
+          const long_real ol = pinfo_update._prob._prob_low, ou = pinfo_update._prob._prob_up;
+          const long_real bl = pinfo._prob._prob_low, bu = pinfo._prob._prob_up;
+          bool moved_low, moved_up;
+          if (maximum) {
+            moved_low = bl > ol;
+            moved_up = bu > ou;
+          } else {
+            moved_low = bl < ol;
+            moved_up = bu < ou;
+          }
+          low = moved_low ? bl : ol;
+          up = moved_up ? bu : ou;
+          if (moved_low && moved_up) {
+            pinfo_update._saved_resolution = pinfo._saved_resolution;
+            pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
+          } else if (moved_low || moved_up) {
+            if (pinfo._saved_resolution < pinfo_update._saved_resolution)
+              pinfo_update._saved_resolution = pinfo._saved_resolution;
+            if (pinfo._current_inaccuracy > pinfo_update._current_inaccuracy)
+              pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
+          }
+        }
+        assert(low <= up);
+        pinfo_update._prob = prob_interval(low, up);
+      } else {
+        assert(p_var->is_random_var());
+        const long_real computed_prob_low = aux::mul_down(p_low, pinfo._prob._prob_low);
+        const long_real computed_prob_up = aux::mul_up(p_up, pinfo._prob._prob_up);
+        assert(computed_prob_low <= computed_prob_up);
+        if (!pinfo_update._probs_valid) {
+          assert(pinfo_update._current_inaccuracy == 0.0L);
+          pinfo_update._probs_valid = true;
+          low = computed_prob_low;
+          up = computed_prob_up;
+        } else {
+          low = aux::add_down(pinfo_update._prob._prob_low, computed_prob_low);
+          up = aux::add_up(pinfo_update._prob._prob_up, computed_prob_up);
+        }
+        assert(pinfo_update._saved_resolution == 0.0L);
+        pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, pinfo._saved_resolution);
+        pinfo_update._current_inaccuracy = aux::add_up(pinfo_update._current_inaccuracy,
+                                                       aux::mul_up(p_up, pinfo._current_inaccuracy));
+        if (neglect_other_branches) {
+          const std::vector<quant_value>& rest = p_var->get_domain(level);
+          long_real sum_low = 0.0L, sum_up = 0.0L;
+          for (const quant_value& w : rest) {
+            assert(w._val != qval._val && "domain[i]._val != qval._val");
+            sum_low = aux::add_down(sum_low, w._prob_iv._prob_low);
+          }
+          for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
+          low = aux::add_down(low, aux::mul_down(sum_low, pinfo._prob._prob_low));
+          const long_real count = static_cast<long_real>(rest.size());
+          long_real t;
+          if (pinfo._current_inaccuracy == 0.0L) {
+            t = aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl);
+          } else {
+            const long_real s = sum_up < 1.0L ? sum_up : 1.0L;
+            const long_real spent = aux::mul_up(aux::mul_up(pinfo_update._weight_current_subtree_actual, s),
+                                                pinfo._current_inaccuracy);
+            t = aux::sub_down(aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl), spent);
+            pinfo_update._current_inaccuracy =
+                aux::add_up(pinfo_update._current_inaccuracy, aux::mul_up(s, pinfo._current_inaccuracy));
+          }
+          if (pinfo_update._current_inaccuracy > 1.0L) pinfo_update._current_inaccuracy = 1.0L;
+          if (t < 0.0L) t = 0.0L;
+          pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, t);
+          up = aux::add_up(up, aux::mul_up(sum_up, pinfo._prob._prob_up));
+        }
+        assert(low <= up);
+      }
+      // Clip: outward rounding may push an end above 1.
+      if (low > 1.0L) {
+        low = 1.0L;
+        pinfo_update._current_inaccuracy = 0.0L;
+      }
+      if (up > 1.0L) up = 1.0L;
+      assert(low >= 0.0L && up <= 1.0L);
+      pinfo_update._prob = prob_interval(low, up);
+    } else {
+      assert(!pinfo._probs_valid && pinfo._exp_val_valid);
+      assert(pinfo._exp_val._exp_val_low <= pinfo._exp_val._exp_val_up);
+      assert(_p_expect_variable != nullptr);
+      const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+      if (p_var->is_forall_var()) {
+        std::cerr << "Universal quantification is not yet supported " << "for expected value computation!"
+                  << std::endl;
+        exit(1);
+      }
+      if (p_var->is_exist_var()) {
+        if (!pinfo_update._exp_val_valid) {
+          pinfo_update._exp_val = pinfo._exp_val;
+          pinfo_update._exp_val_valid = true;
+        } else {
+          const exp_val_interval& a = pinfo_update._exp_val;
+          const exp_val_interval& b = pinfo._exp_val;
+          pinfo_update._exp_val = exp_val_interval(a._exp_val_low > b._exp_val_low ? a._exp_val_low : b._exp_val_low,
+                                                   a._exp_val_up > b._exp_val_up ? a._exp_val_up : b._exp_val_up);
+        }
+      } else {
+        assert(p_var->is_random_var());
+        const aux::real d = aux::sub_down(pinfo._exp_val._exp_val_low, minimum_exp_val);
+        const aux::real e = aux::sub_up(pinfo._exp_val._exp_val_up, minimum_exp_val);
+        aux::round_down();
+        const aux::real pd = static_cast<aux::real>(aux::opaque(d >= 0.0 ? p_low : p_up));
+        aux::round_up();
+        const aux::real pe = static_cast<aux::real>(aux::opaque(e >= 0.0 ? p_up : p_low));
+        const aux::real computed_exp_low_inc = aux::mul_down(d, pd);
+        const aux::real computed_exp_up_inc = aux::mul_up(e, pe);
+        assert(computed_exp_low_inc <= computed_exp_up_inc);
+        if (!pinfo_update._exp_val_valid) {
+          pinfo_update._exp_val = exp_val_interval(minimum_exp_val, minimum_exp_val);
+          pinfo_update._exp_val_valid = true;
+        }
+        const aux::real exp_low_temp = aux::add_down(pinfo_update._exp_val._exp_val_low, computed_exp_low_inc);
+        const aux::real exp_up_temp = aux::add_up(pinfo_update._exp_val._exp_val_up, computed_exp_up_inc);
+        assert(exp_low_temp <= exp_up_temp);
+        pinfo_update._exp_val = exp_val_interval(exp_low_temp, exp_up_temp);
+      }
+    }
+
+    if (_decide_quant_val_most_impact || _decide_quant_val_less_impact) {
+      if (_expected_value) {
+        assert(pinfo._exp_val_valid && !neglect_other_branches);
+        update_activities(p_var, qval, pinfo._exp_val._exp_val_low, pinfo._exp_val._exp_val_up, false, level);
+      } else {
+        update_activities(p_var, qval, pinfo._prob._prob_low, pinfo._prob._prob_up, neglect_other_branches, level);
+      }
+    }
+
+    const prob_interval& pr = pinfo_update._prob;
+    auto mark_if_solved = [&]() {
+      if (_solution_learning && pr._prob_up >= 1.0L && pinfo_update._current_inaccuracy <= 0.0L) {
+        assert(pinfo_update._probs_valid && pr._prob_up == 1.0L);
+        mark_solution_node(pr, pinfo_update._current_inaccuracy);
+      }
+    };
+
+    if (neglect_other_branches) {
+      mark_if_solved();
+      continue;
+    }
+    if (!_expected_value && !p_var->is_forall_var()) {
+      if (pr._prob_low > pinfo_update._thresholds._prob_up) continue;
+      if (pr._prob_low >= 1.0L) {
+        assert(pr._prob_low == 1.0L);
+        set_max_resolution_last_prob_stack_element();
+        mark_if_solved();
+        continue;
+      }
+    }
+    if (_expected_value) {
+      const exp_val_interval& ev = pinfo_update._exp_val;
+      if (ev._exp_val_low > pinfo_update._thresholds_exp._exp_val_up) continue;
+      assert(pinfo_update._domain_exp_val._exp_val_low <= pinfo_update._domain_exp_val._exp_val_up);
+      if (ev._exp_val_low >= pinfo_update._domain_exp_val._exp_val_up) continue;
+    }
+    const std::vector<quant_value>& rest = p_var->get_domain(level);
+    if (rest.empty()) {
+      if (!_expected_value) mark_if_solved();
+      continue;
+    }
+    if (!_expected_value) {
+      if (p_var->is_forall_var()) {
+        if (pr._prob_up < pinfo_update._thresholds._prob_low) continue;
+        if (pr._prob_up <= 0.0L) {
+          assert(pr._prob_up == 0.0L);
+          set_max_resolution_last_prob_stack_element();
+          continue;
+        }
+      } else if (p_var->is_random_var()) {
+        long_real reach = pr._prob_up;
+        for (const quant_value& w : rest) reach = aux::add_up(reach, w._prob_iv._prob_up);
+        if (reach < pinfo_update._thresholds._prob_low) continue;
+      }
+    } else if (p_var->is_random_var()) {
+      const aux::real maximum_exp_val = pinfo_update._domain_exp_val._exp_val_up;
+      const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+      assert(maximum_exp_val >= minimum_exp_val);
+      long_real sum_up = 0.0L;
+      for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
+      const aux::real reach = aux::add_up(
+          pinfo_update._exp_val._exp_val_up,
+          aux::mul_up(aux::sub_up(maximum_exp_val, minimum_exp_val), static_cast<aux::real>(sum_up)));
+      if (pinfo_update._thresholds_exp._exp_val_low > reach) continue;
+    }
+    return static_cast<int>(level);
+  }
+}

@@ -1,0 +1,294 @@
+// Propagation: the implication queue is worked off by re-evaluating the
+// clauses that watch a changed bound, running the contractors of unit atoms,
+// until the queue is empty or a conflict is found; then the optional
+// purification rules.
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "tovi_solver.h"
+
+bool tovi_solver::deduce() {
+  for (;;) {
+    iq_entry next;
+    while (!_iq.empty()) {
+      bool ok = get_first_entry_from_iq(next);
+      assert(ok);
+      (void)ok;
+      if (!propagate_bound(next)) {
+        clear_iq();
+        ++_num_conflicts;
+        update_max_num_deductions();
+        return false;
+      }
+    }
+    if (_purification) purification();
+    if (_purification_quant && _dl <= _quant_vars.size()) purification_quant();
+    if (_iq.empty()) {
+      update_max_num_deductions();
+      return true;
+    }
+  }
+}
+
+bool tovi_solver::propagate_bound(const iq_entry& entry) {
+  std::vector<clause*> clauses = entry.var->collect_watching_clauses(entry.lower);
+  if (clauses.empty()) return true;
+  bool result = true;
+  // Working lists kept across calls (the solver is single-threaded and this
+  // operation does not re-enter itself), so a propagation allocates nothing.
+  static std::vector<clause*> propagated;
+  static std::vector<constraint*> new_atoms;
+  static std::vector<bound_info*> deduced;
+  propagated.clear();
+  const size_t propagated_base = 0;
+  for (clause* p_cl : clauses) {
+    if (p_cl->has_propagated() || p_cl->is_true() || p_cl->is_implied()) continue;
+    bool became_unit = false, became_true = false, conflict = false;
+    new_atoms.clear();
+    deduced.clear();
+    if (p_cl->is_unit()) {
+      constraint* unit_atom = p_cl->get_first_atom();
+      assert(unit_atom->is_bound());
+      if (unit_atom->compute_truth_value().is_false()) {
+        bool ok = p_cl->evaluate(became_unit, became_true, new_atoms, deduced, false);
+        assert(!ok && "conflict");
+        (void)ok;
+        conflict = true;
+      } else {
+        deduced = static_cast<bound*>(unit_atom)->deduce();
+      }
+    } else {
+      conflict = !p_cl->evaluate(became_unit, became_true, new_atoms, deduced, false);
+    }
+    if (!new_atoms.empty()) {
+      assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
+      std::vector<constraint*>& marked = _stack_of_true_or_false_constraints[_dl];
+      marked.insert(marked.end(), new_atoms.begin(), new_atoms.end());
+    }
+    if (conflict) {
+      assert(_conflicting_clause == nullptr);
+      _conflicting_clause = p_cl;
+      assert(_conflicting_atom == nullptr);
+      assert(deduced.empty());
+      result = false;
+      break;
+    }
+    // A deduced bound that contradicts the box is the conflict itself.
+    size_t contradicting = deduced.size();
+    for (size_t i = 0; i < deduced.size(); ++i)
+      if (conflicting_bound_info(deduced[i])) {
+        contradicting = i;
+        break;
+      }
+    if (contradicting < deduced.size()) {
+      _conflicting_atom = deduced[contradicting];
+      assert(_conflicting_atom->_unit_cl == nullptr);
+      _conflicting_atom->_unit_cl = p_cl;
+      _conflicting_clause = p_cl;
+      for (size_t i = 0; i < deduced.size(); ++i)
+        if (i != contradicting) delete deduced[i];
+      deduced.clear();
+      result = false;
+      break;
+    }
+    for (bound_info* p_bi : deduced) {
+      assert(p_bi->_unit_cl == nullptr);
+      p_bi->_unit_cl = p_cl;
+      variable* p_var = p_bi->get_var();
+      if (p_var->has_constant_range()) {
+        delete p_bi;
+        continue;
+      }
+      const bool is_forall = p_var->is_forall_var();
+      aux::card old_domain_size = is_forall ? static_cast<quant_var*>(p_var)->get_top_domain_size() : 0;
+      bool ok = try_to_set_bound(p_bi, p_cl->_is_conflict_clause, false);
+      if (ok && is_forall) {
+        aux::card new_domain_size = static_cast<quant_var*>(p_var)->get_top_domain_size();
+        assert(old_domain_size >= new_domain_size && "old_domain_size >= new_domain_size");
+        if (new_domain_size < old_domain_size) _pruned_forall_var = true;
+      }
+    }
+    deduced.clear();
+    if (_pruned_forall_var) {
+      assert(_conflicting_clause == nullptr && _conflicting_atom == nullptr);
+      result = false;
+      break;
+    }
+    assert(!p_cl->has_propagated());
+    p_cl->set_propagated();
+    propagated.push_back(p_cl);
+    if (became_unit) {
+      assert(!p_cl->is_unit());
+      p_cl->set_unit();
+      assert(_dl == _stack_of_unit_clauses.size() - 1);
+      _stack_of_unit_clauses[_dl].push_back(p_cl);
+      _split_marks_outdated = true;
+    }
+    if (became_true) {
+      assert(!p_cl->is_true());
+      p_cl->set_to_true();
+      assert(_dl == _stack_of_true_clauses.size() - 1);
+      _stack_of_true_clauses[_dl].push_back(p_cl);
+      _split_marks_outdated = true;
+      if (_unwatch_true_clauses) p_cl->remove_watches();
+      if (p_cl->is_problem_clause()) ++_sat_problem_clauses;
+    }
+  }
+  for (size_t i = propagated_base; i < propagated.size(); ++i) {
+    assert(propagated[i]->has_propagated() && "p_cl->has_propagated()");
+    propagated[i]->unset_propagated();
+  }
+  return result;
+}
+
+bool tovi_solver::search_satisfied_watch(clause* p_cl) {
+  if (p_cl->is_true()) return true;
+  bool became_unit = false, became_true = false;
+  std::vector<constraint*> new_atoms;
+  std::vector<bound_info*> deduced_bounds;
+  p_cl->evaluate(became_unit, became_true, new_atoms, deduced_bounds, true);
+  assert(deduced_bounds.empty());
+  if (!new_atoms.empty()) {
+    assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
+    std::vector<constraint*>& marked = _stack_of_true_or_false_constraints[_dl];
+    marked.insert(marked.end(), new_atoms.begin(), new_atoms.end());
+  }
+  if (became_unit) {
+    p_cl->set_unit();
+    _stack_of_unit_clauses[_dl].push_back(p_cl);
+    _split_marks_outdated = true;
+  }
+  if (became_true) {
+    assert(p_cl->is_problem_clause());
+    p_cl->set_to_true();
+    _stack_of_true_clauses[_dl].push_back(p_cl);
+    _split_marks_outdated = true;
+    ++_sat_problem_clauses;
+    if (_unwatch_true_clauses) p_cl->remove_watches();
+  }
+  return p_cl->is_true();
+}
+
+bool tovi_solver::search_satisfied_watches(const std::vector<clause*>& clauses) {
+  bool all_true = true;
+  for (clause* p_cl : clauses) {
+    if (p_cl->is_true()) continue;
+    if (!search_satisfied_watch(p_cl)) all_true = false;
+  }
+  return all_true;
+}
+
+bool tovi_solver::deduce_strongest_bound(variable* p_var, bool to_upper) {
+  aux::real lb, ub;
+  bool lb_strict, ub_strict;
+  solver_stack_key k;
+  bool lb_exists = p_var->get_current_lb(lb, lb_strict, k);
+  bool ub_exists = p_var->get_current_ub(ub, ub_strict, k);
+  assert(lb_exists && ub_exists && "lb_exists && ub_exists");
+  (void)lb_exists;
+  (void)ub_exists;
+  aux::real interval_size = aux::sub(aux::dir::nearest, ub, lb);
+  assert(interval_size >= 0.0 && "interval_size >= 0.0");
+  if (interval_size == 0.0) return false;
+  // An unbounded end is no value to fix a variable to.
+  if (!std::isfinite(to_upper ? ub : lb)) return false;
+  bound_info* p_bi;
+  if (!to_upper) {
+    aux::real new_bound = lb;
+    if (lb_strict) {
+      new_bound = aux::add(aux::dir::nearest, lb, 1e-10);
+      assert(new_bound >= lb && "new_bound >= lb");
+      if (new_bound == lb) return false;
+    }
+    p_bi = generate_bound_info(p_var, TOVI_LEQ, new_bound);
+  } else {
+    aux::real new_bound = ub;
+    if (ub_strict) {
+      new_bound = aux::sub(aux::dir::nearest, ub, 1e-10);
+      assert(new_bound <= ub && "new_bound <= ub");
+      if (new_bound == ub) return false;
+    }
+    p_bi = generate_bound_info(p_var, TOVI_GEQ, new_bound);
+  }
+  if (p_bi == nullptr) return false;
+  p_bi->_deduced_as_strongest = true;
+  return try_to_set_bound(p_bi, true, false);
+}
+
+bool tovi_solver::constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses,
+                                                              variable* p_var, constraint_type type) {
+  if (search_satisfied_watches(clauses)) return true;
+  for (clause* p_cl : clauses) {
+    if (p_cl->is_true()) continue;
+    for (constraint* p_c : p_cl->get_constraints()) {
+      constraint_type type_current = NONE;
+      if (p_c->is_complex_bound()) {
+        type_current = CT_COMPLEX;
+      } else if (p_c->is_simple_bound()) {
+        rel_op rel = static_cast<bound*>(p_c)->get_rel();
+        type_current = is_lower_rel(rel) ? CT_LOWER : CT_UPPER;
+      }
+      assert(type_current != NONE && "type_current != NONE");
+      if (type_current != type || !p_c->contains_var(p_var)) continue;
+      assert(!p_c->is_true());
+      if (p_c->is_false()) continue;
+      truth_value tval = p_c->compute_truth_value();
+      assert(!tval.is_true() && "!tval.is_true()");
+      if (!tval.is_false()) return false;
+    }
+  }
+  return true;
+}
+
+bool tovi_solver::purification() {
+  bool posted = false;
+  std::vector<clause*> l;
+  for (variable* p_var : _vars) {
+    if (!(p_var->_occurrence_in_formula > 0 || p_var->_is_theory_var) || p_var->has_constant_range()) continue;
+    l = p_var->_clauses_cb;
+    if (!search_satisfied_watches(l)) continue;
+    l.insert(l.end(), p_var->_clauses_lb.begin(), p_var->_clauses_lb.end());
+    if (search_satisfied_watches(l)) {
+      if (deduce_strongest_bound(p_var, false)) posted = true;
+      continue;
+    }
+    l.insert(l.end(), p_var->_clauses_ub.begin(), p_var->_clauses_ub.end());
+    if (search_satisfied_watches(l)) {
+      if (deduce_strongest_bound(p_var, true)) posted = true;
+    }
+  }
+  return posted;
+}
+
+bool tovi_solver::purification_quant() {
+  bool posted = false;
+  std::vector<clause*> l;
+  for (variable* p_var : _quant_vars) {
+    if (p_var->is_random_var()) continue;
+    assert((p_var->is_exist_var() || p_var->is_forall_var()) && "p_var->is_exist_var() || p_var->is_forall_var()");
+    if (p_var->_occurrence_in_formula == 0 && !p_var->_is_theory_var) {
+      if (deduce_strongest_bound(p_var, true)) posted = true;
+    }
+    l = p_var->_clauses_cb;
+    if (!constraints_with_var_in_clauses_irrelevant(l, p_var, CT_COMPLEX)) continue;
+    l.insert(l.end(), p_var->_clauses_lb.begin(), p_var->_clauses_lb.end());
+    if (constraints_with_var_in_clauses_irrelevant(l, p_var, CT_LOWER)) {
+      if (deduce_strongest_bound(p_var, p_var->is_forall_var())) posted = true;
+      continue;
+    }
+    l.insert(l.end(), p_var->_clauses_ub.begin(), p_var->_clauses_ub.end());
+    if (constraints_with_var_in_clauses_irrelevant(l, p_var, CT_UPPER)) {
+      if (deduce_strongest_bound(p_var, !p_var->is_forall_var())) posted = true;
+    }
+  }
+  return posted;
+}
+
+void tovi_solver::update_max_num_deductions() {
+  assert(_dl <= 2147483647u);
+  int idx = static_cast<int>(_num_deductions_on_DL.size()) - 1;
+  assert(idx == static_cast<int>(_dl) && "idx == static_cast<int>(_dl)");
+  (void)idx;
+  if (_num_deductions_on_DL[_dl] > _max_num_deductions_per_dl) _max_num_deductions_per_dl = _num_deductions_on_DL[_dl];
+}
