@@ -153,16 +153,19 @@ bool tovi_solver::perform_range_estimation() {
   for (variable* x : _range_estimation_vars) {
     assert(safe_doms.count(x) && pot_sols.count(x));
     const bool discrete = x->is_int() || x->is_bool();
-    for (;;) {
-      range_interval& safe = safe_doms[x];
-      const range_interval& pot = pot_sols[x];
-      std::cout << "Optimization for lower bound of variable ";
+    auto print_state = [&](const char* side, const range_interval& safe, const range_interval& pot) {
+      std::cout << "Optimization for " << side << " bound of variable ";
       x->print_name(std::cout);
       std::cout << std::endl << "Current safe range estimate: ";
       print_range_interval(safe, std::cout);
       std::cout << std::endl << "Known potential solutions inside: ";
       print_range_interval(pot, std::cout);
       std::cout << std::endl;
+    };
+    for (;;) {
+      range_interval& safe = safe_doms[x];
+      const range_interval& pot = pot_sols[x];
+      print_state("lower", safe, pot);
       const double progress = pot.lower.value - safe.lower.value;
       std::cout << "Maximum possible progress: " << aux::nearest(progress) << std::endl;
       if (progress < _min_split_width) break;
@@ -192,13 +195,7 @@ bool tovi_solver::perform_range_estimation() {
     for (;;) {
       range_interval& safe = safe_doms[x];
       const range_interval& pot = pot_sols[x];
-      std::cout << "Optimization for upper bound of variable ";
-      x->print_name(std::cout);
-      std::cout << std::endl << "Current safe range estimate: ";
-      print_range_interval(safe, std::cout);
-      std::cout << std::endl << "Known potential solutions inside: ";
-      print_range_interval(pot, std::cout);
-      std::cout << std::endl;
+      print_state("upper", safe, pot);
       const double progress = safe.upper.value - pot.upper.value;
       std::cout << "Maximum possible progress: " << aux::nearest(progress) << std::endl;
       if (progress < _min_split_width) break;
