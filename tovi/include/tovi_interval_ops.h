@@ -139,6 +139,14 @@ struct end_list {
   const new_end& operator[](unsigned i) const { return items[i]; }
 };
 
+// Rounds a new end `v` (strictness `s`, relation `rel` on entry) into a
+// variable's kind: an integer end moves inward to an integer and becomes
+// non-strict, a Boolean end becomes 0 or 1.  Returns whether the result is
+// strictly stronger than the current end (cur, cur_strict) on that side.
+// An integer end outside the open 32-bit range is never stronger.
+bool round_end_into_kind(bool is_lb, bool is_int, bool is_bool, double cur, bool cur_strict, double& v, bool& s,
+                         rel_op& rel);
+
 // Bound generation: appends a bound of `target` when the new end, rounded
 // into the target's kind, is strictly stronger than its current end on that
 // side.  An end that is not a number never becomes a bound.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tovi_clause.h"
+#include "tovi_interval_ops.h"
 
 // ---------------------------------------------------------------------------
 // constraint
@@ -79,25 +80,7 @@ bool constraint::contains_var(variable* v) {
 // Records made by contractors
 
 aux::integer constraint::int_rounding_bound(bool is_lb, aux::real x, rel_op& rel) {
-  assert(rel != TOVI_EQU);
-  const aux::integer n = static_cast<aux::integer>(std::floor(x));
-  const bool integral = static_cast<aux::real>(n) == x;
-  switch (rel) {
-    case TOVI_GEQ:
-      assert(is_lb);
-      return integral ? n : n + 1;
-    case TOVI_GRE:
-      assert(is_lb);
-      rel = TOVI_GEQ;
-      return n + 1;
-    case TOVI_LES:
-      assert(!is_lb);
-      rel = TOVI_LEQ;
-      return integral ? n - 1 : n;
-    default:
-      assert(!is_lb);
-      return n;
-  }
+  return tovi_ops::int_rounding_bound(is_lb, x, rel);
 }
 
 bound_info* constraint::make_real_bound_info(variable* var, aux::real value, rel_op rel,

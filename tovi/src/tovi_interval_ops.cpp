@@ -356,25 +356,29 @@ bool shift_by_periods(double& lb, double& ub, double& t_lo, double& t_hi) {
 
 // ---- bound generation ------------------------------------------------------
 
+bool round_end_into_kind(bool is_lb, bool is_int, bool is_bool, double cur, bool cur_strict, double& v, bool& s,
+                         rel_op& rel) {
+  if (is_int) {
+    if (!(v > -2147483648.0 && v < 2147483647.0)) return false;
+    v = int_rounding_bound(is_lb, v, rel);
+    s = false;
+  } else if (is_bool) {
+    std::pair<bool, rel_op> b = value_truth_in_unit(is_lb, s, v);
+    rel = b.second;
+    v = b.first ? 1.0 : 0.0;
+    s = rel == (is_lb ? TOVI_GRE : TOVI_LES);
+  }
+  if (is_lb) return v > cur || (v == cur && !cur_strict && s);
+  return v < cur || (v == cur && !cur_strict && s);
+}
+
 void generate_lb(end_list& out, const cb_input& in, unsigned target, bool new_strict,
                  double new_value, std::initializer_list<uint8_t> reasons) {
   if (std::isnan(new_value)) return;
   const var_ends& t = in.v[target];
   rel_op rel = new_strict ? TOVI_GRE : TOVI_GEQ;
-  double v = new_value;
-  bool s = new_strict;
-  if (t.is_int) {
-    if (!(v > -2147483648.0 && v < 2147483647.0)) return;
-    v = int_rounding_bound(true, v, rel);
-    s = false;
-  } else if (t.is_bool) {
-    std::pair<bool, rel_op> b = value_truth_in_unit(true, s, v);
-    rel = b.second;
-    v = b.first ? 1.0 : 0.0;
-    s = (rel == TOVI_GRE);
-  }
-  if (!(v > t.lb.value || (v == t.lb.value && !t.lb.strict && s))) return;
-  push(out, target, rel, v, reasons);
+  if (!round_end_into_kind(true, t.is_int, t.is_bool, t.lb.value, t.lb.strict, new_value, new_strict, rel)) return;
+  push(out, target, rel, new_value, reasons);
 }
 
 void generate_ub(end_list& out, const cb_input& in, unsigned target, bool new_strict,
@@ -382,20 +386,8 @@ void generate_ub(end_list& out, const cb_input& in, unsigned target, bool new_st
   if (std::isnan(new_value)) return;
   const var_ends& t = in.v[target];
   rel_op rel = new_strict ? TOVI_LES : TOVI_LEQ;
-  double v = new_value;
-  bool s = new_strict;
-  if (t.is_int) {
-    if (!(v > -2147483648.0 && v < 2147483647.0)) return;
-    v = int_rounding_bound(false, v, rel);
-    s = false;
-  } else if (t.is_bool) {
-    std::pair<bool, rel_op> b = value_truth_in_unit(false, s, v);
-    rel = b.second;
-    v = b.first ? 1.0 : 0.0;
-    s = (rel == TOVI_LES);
-  }
-  if (!(v < t.ub.value || (v == t.ub.value && !t.ub.strict && s))) return;
-  push(out, target, rel, v, reasons);
+  if (!round_end_into_kind(false, t.is_int, t.is_bool, t.ub.value, t.ub.strict, new_value, new_strict, rel)) return;
+  push(out, target, rel, new_value, reasons);
 }
 
 namespace {
