@@ -331,6 +331,30 @@ TEST(SolverPrint, StatisticsBlockWithCounts) {
             std::string::npos);
 }
 
+// An exact percentage must not be printed one step below itself: the
+// quotient 300/125 is 2.4 exactly, but its nearest double lies below 2.4.
+TEST(SolverPrint, ExactSolutionPercentageIsNotCutBelowItself) {
+  struct Case { unsigned sol, cand; const char* text; };
+  const Case cases[] = {
+      {3, 122, "SAT / UNKNOWN                          : 2.4% (3 / 122)\n"},
+      {3, 247, "SAT / UNKNOWN                          : 1.2% (3 / 247)\n"},
+      {3, 997, "SAT / UNKNOWN                          : 0.3% (3 / 997)\n"},
+      {1, 2, "SAT / UNKNOWN                          : 33.33% (1 / 2)\n"},
+  };
+  for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TONEAREST}) {
+    for (const Case& c : cases) {
+      tovi_solver s;
+      s._num_solutions = c.sol;
+      s._num_candidate_solutions = c.cand;
+      std::fesetround(mode);
+      testing::internal::CaptureStdout();
+      s.print_stats(false);
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find(c.text), std::string::npos) << "mode " << mode << "\n" << out;
+    }
+  }
+}
+
 TEST(SolverPrint, SolutionFallback) {
   tovi_solver s;
   testing::internal::CaptureStdout();

@@ -567,9 +567,11 @@ void tovi_solver::print_stats(bool with_result) {
   if (_num_solutions == 0 && _num_candidate_solutions == 0) {
     os << "n/a";
   } else {
-    aux::round_nearest();
-    const double pct = 100.0 * static_cast<double>(_num_solutions) /
-                       (static_cast<double>(_num_solutions) + static_cast<double>(_num_candidate_solutions));
+    // Numerator and denominator are exact; the quotient is rounded up so that
+    // an exact percentage is not cut one step below itself when it is
+    // printed rounded down.
+    const double pct = aux::div_up(100.0 * static_cast<double>(_num_solutions),
+                                   static_cast<double>(_num_solutions) + static_cast<double>(_num_candidate_solutions));
     print_rounded_number(pct, 2, true, os);
     os << "%";
   }
