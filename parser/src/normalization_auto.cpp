@@ -77,7 +77,7 @@ Q exactPow(const Q& base, int64_t k) {
   return result;
 }
 
-Q negated(const Q& v) { return exactMul(exactMul(kOne, Q(-1, 1)), v); }
+Q negated(const Q& v) { return exactMul(Q(-1, 1), v); }
 
 // Relations: the node class built, its mirror (the relation that holds when
 // the two sides are exchanged), the test of pass 8 on two constants, whether
@@ -402,7 +402,7 @@ Node* Normalization::order(X* node) {
   std::stable_sort(sorted.begin(), sorted.end(), [](Node* l, Node* r) {
     return l->getSharingId() < r->getSharingId();
   });
-  if (!(sorted.size() - 1 >= 1)) ruleInvariantFailed(T::kOrderLine, T::kOrderText);
+  if (sorted.size() < 2) ruleInvariantFailed(T::kOrderLine, T::kOrderText);
   Node* head = sorted[0];
   if (sorted.size() == 2) return make2<X>(head, sorted[1]);
   X* tail = makeN<X>(std::vector<Node*>(sorted.begin() + 1, sorted.end()));

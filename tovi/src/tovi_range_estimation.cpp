@@ -153,6 +153,12 @@ bool tovi_solver::perform_range_estimation() {
   for (variable* x : _range_estimation_vars) {
     assert(safe_doms.count(x) && pot_sols.count(x));
     const bool discrete = x->is_int() || x->is_bool();
+    // The safe ends of a discrete variable stay values of its kind.
+    auto assert_discrete_end = [](variable* v, double end) {
+      if (v->is_int()) assert(end == std::floor(end));
+      if (v->is_bool()) assert(end == 0.0 || end == 1.0);
+      (void)end;
+    };
     auto print_state = [&](const char* side, const range_interval& safe, const range_interval& pot) {
       std::cout << "Optimization for " << side << " bound of variable ";
       x->print_name(std::cout);
@@ -187,6 +193,7 @@ bool tovi_solver::perform_range_estimation() {
         p = safe.lower.value + progress * 0.5;
         if (p > pot.lower.value) p = pot.lower.value;
       }
+      assert_discrete_end(x, safe.lower.value);
       if (!probe(x, safe.lower.value, safe.lower.strict, p, false)) {
         safe_doms[x].lower.value = p;
         safe_doms[x].lower.strict = true;
@@ -217,6 +224,7 @@ bool tovi_solver::perform_range_estimation() {
         p = safe.upper.value - progress * 0.5;
         if (p < pot.upper.value) p = pot.upper.value;
       }
+      assert_discrete_end(x, safe.upper.value);
       if (!probe(x, p, false, safe.upper.value, safe.upper.strict)) {
         safe_doms[x].upper.value = p;
         safe_doms[x].upper.strict = true;

@@ -215,14 +215,15 @@ bool tovi_solver::decide(bool& search_completed) {
         if (lower && !(lb < new_bound)) lower = false;
         else if (!lower && !(new_bound < ub)) lower = true;
         if (x->is_bool()) lower = false;
-        bound_info* p_bi = generate_bound_info(x, lower ? TOVI_GEQ : TOVI_LEQ, new_bound);
-        bound_info* shown = generate_bound_info(x, lower ? TOVI_GEQ : TOVI_LEQ, new_bound);
+        const rel_op rel = lower ? TOVI_GEQ : TOVI_LEQ;
+        bound_info* p_bi = generate_bound_info(x, rel, new_bound);
         if (!try_to_set_bound(p_bi, true, false)) {
+          // The refused record is gone; an identical one describes it.
+          bound_info* shown = generate_bound_info(x, rel, new_bound);
           print_refused_decision(x, shown, lb, ub, shown->get_value());
           delete shown;
           exit(1);
         }
-        delete shown;
         assert(_iq.size() == 1);
         next_position(x, true);
         return true;
@@ -240,13 +241,12 @@ bool tovi_solver::decide(bool& search_completed) {
         ++_num_point_splits;
         auto post_point = [&](rel_op rel) {
           bound_info* p_bi = generate_bound_info(x, rel, p);
-          bound_info* shown = generate_bound_info(x, rel, p);
           if (!try_to_set_bound(p_bi, true, false)) {
+            bound_info* shown = generate_bound_info(x, rel, p);
             print_refused_decision(x, shown, lb, ub, shown->get_value());
             delete shown;
             exit(1);
           }
-          delete shown;
           if (!x->was_point_splitted()) {
             x->_point_splitted = true;
             _stack_of_point_split_vars[_dl].push_back(x);
