@@ -2,24 +2,31 @@
 # End-to-end runs of osprel.  Each case is cases/NAME.args (the command-line
 # arguments, one line, relative to this folder), cases/NAME.out (expected
 # standard output) and optionally cases/NAME.status (expected exit status,
-# default 0).  CPU-time figures vary between runs and are masked.
+# default 0) and cases/NAME.err (expected standard error, compared only when
+# present).  CPU-time figures vary between runs and are masked.
 set -u
 OSPREL="$1"
 DIR="$2"
 cd "$DIR"
 pass=0; fail=0
-mask() { sed -E 's/^(Time solver.*: *)[0-9.e+-]+/\1<time>/'; }
+mask() { sed -E 's/^(Time solver *: )[0-9.e+-]+ \/ [0-9.e+-]+ sec$/\1<time> \/ <time> sec/'; }
 for args in cases/*.args; do
   name="${args%.args}"
   expected_status=0
   [ -f "$name.status" ] && expected_status=$(cat "$name.status")
-  out=$(mktemp)
-  eval "\"$OSPREL\" $(cat "$args")" >"$out" 2>/dev/null </dev/null
+  out=$(mktemp); err=$(mktemp)
+  eval "\"$OSPREL\" $(cat "$args")" >"$out" 2>"$err" </dev/null
   actual_status=$?
   actual=$(mask < "$out")
-  rm -f "$out"
+  actual_err=$(cat "$err")
+  rm -f "$out" "$err"
   expected=$(mask < "$name.out")
-  if [ "$actual" == "$expected" ] && [ "$actual_status" == "$expected_status" ]; then
+  err_ok=1
+  if [ -f "$name.err" ] && [ "$actual_err" != "$(cat "$name.err")" ]; then
+    err_ok=0
+    echo "standard error of $name:"; diff <(cat "$name.err") <(echo "$actual_err") | head -10
+  fi
+  if [ "$actual" == "$expected" ] && [ "$actual_status" == "$expected_status" ] && [ $err_ok == 1 ]; then
     pass=$((pass+1))
   else
     fail=$((fail+1))
