@@ -21,6 +21,7 @@
 #include "prettyprinter.h"
 #include "deleter.h"
 #include "collect_vars_in_formula_part.h"
+#include "propagateboundinformation.h"
 #include "simplifytruefalse.h"
 
 // --- the parser's tables ---------------------------------------------------
@@ -149,6 +150,7 @@ class CORVELParseTree : public ParseTree {
   // Passes of the road whose results later readers need, or which other
   // pipelines share.
   Simplifytruefalse simplifytruefalse_;
+  PropagateBoundInformation propagate_bound_information_;
   // The variable instances of each part; read by the translation.
   Collectvars collectvars_;
 
