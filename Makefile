@@ -6,7 +6,8 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
-EXAMPLE ?= examples/coin.crv
+EXAMPLE ?= examples/leader_election.crv
+RUN_ARGS ?= --max-depth=3
 
 .PHONY: deps build run test test-main test-sanitize bench clean
 
@@ -18,7 +19,7 @@ build: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -f $(EXAMPLE) ]; then ./$(BUILD)/osprel --i $(EXAMPLE); else ./$(BUILD)/osprel; fi
+	@if [ -f $(EXAMPLE) ]; then ./$(BUILD)/osprel --i $(EXAMPLE) $(RUN_ARGS); else ./$(BUILD)/osprel; fi
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

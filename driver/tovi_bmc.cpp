@@ -1,14 +1,17 @@
-// The program entry: creates the solver, reads the command line, parses the
-// model and runs it.
+// The program entry: creates the solver, reads the command line, parses,
+// preprocesses and translates the model, and runs the deepening loop of a
+// transition system or the single solve of a formula.
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "aux_constants.h"
-#include "corvel_parser.h"
+#include "tovi_bmc.h"
 #include "tovi_bmc_options.h"
 #include "tovi_solver.h"
 
+using tovi_frontend::AddTreeToTovi;
 using tovi_frontend::CORVELParseTree;
 
 namespace {
@@ -16,8 +19,45 @@ namespace {
 // Deep formulas recurse deeply in the passes over the tree.
 void raiseStackLimit() {
   struct rlimit limit;
-  if (getrlimit(RLIMIT_STACK, &limit) != 0 || (limit.rlim_cur = limit.rlim_max, setrlimit(RLIMIT_STACK, &limit) != 0))
-    std::cerr << "could not raise stack size limit\n";
+  bool raised = getrlimit(RLIMIT_STACK, &limit) == 0;
+  if (raised) {
+    limit.rlim_cur = limit.rlim_max;
+    raised = setrlimit(RLIMIT_STACK, &limit) == 0;
+  }
+  if (!raised) std::cerr << "could not raise stack size limit\n";
+}
+
+// Initial states, transitions and target unwound from the start depth,
+// solved at each depth until a solve says stop or the maximum depth is done.
+void runDeepeningLoop(CORVELParseTree* tree, AddTreeToTovi& visitor) {
+  const int64_t start = settings.start_depth;
+  visitor.addProblemVariables(0, static_cast<uint64_t>(start));
+  visitor.addInitial(0);
+  visitor.addTrans(0, static_cast<uint64_t>(start));
+  visitor.addTarget(start, 1);
+  bool first = true;
+  for (current_bmc_depth_ = start; current_bmc_depth_ <= settings.max_depth;) {
+    visitor.setVariableNames();
+    set_var_expect_val(tree, visitor, current_bmc_depth_);
+    if (first) tovi->print_settings();
+    first = false;
+    if (solveAndReport(tree, visitor, current_bmc_depth_) || current_bmc_depth_ == settings.max_depth) break;
+    tovi->reset_BMC();
+    tovi->delete_conflict_clauses(0);
+    const int64_t d = ++current_bmc_depth_;
+    visitor.addProblemVariables(d - 1, 1);
+    visitor.addTrans(d - 1, 1);
+    visitor.addTarget(d, 1);
+  }
+}
+
+void runSingleSolve(CORVELParseTree* tree, AddTreeToTovi& visitor) {
+  visitor.addProblemVariables(0, 1);
+  visitor.addInitial(0);
+  visitor.setVariableNames();
+  set_var_expect_val(tree, visitor, 0);
+  tovi->print_settings();
+  (void)solveAndReport(tree, visitor, 0);
 }
 
 }  // namespace
@@ -35,13 +75,23 @@ int main(int argc, char** argv) {
   applyToviStartUpSetting();
 
   CORVELParseTree* tree = new CORVELParseTree(settings.input_file.c_str(), /*from_file=*/true, /*direct=*/false);
-  if (tree->getTree()->size() == 2) {
+  const size_t parts = tree->getTree()->size();
+  if (parts != 1 && parts != 3) {
+    // The grammar's two-part form has no meaning for a run.
     std::cout << "The driver is not supporting models with two formula parts." << std::endl;
     std::exit(1);
   }
+  tree->preprocess(true);
+  AddTreeToTovi* visitor = new AddTreeToTovi(tree, false, false);
+  visitor->setSolver(tovi);
+  if (parts == 3)
+    runDeepeningLoop(tree, *visitor);
+  else
+    runSingleSolve(tree, *visitor);
 
   delete tovi;
   tovi = nullptr;
   delete tree;
+  delete visitor;
   return 0;
 }

@@ -1,0 +1,35 @@
+// The run of one model: the solves at each unwinding depth with their result
+// blocks, the conditional-expectation set-up, and the two variable lists
+// that the driver applies to the solver before a solve.
+#ifndef OSPREL_TOVI_BMC_H
+#define OSPREL_TOVI_BMC_H
+
+#include <cstdint>
+#include <ctime>
+
+#include "add_tree_to_tovi.h"
+#include "corvel_parser.h"
+
+class tovi_solver;
+
+// The depth being solved.
+extern int64_t current_bmc_depth_;
+// Seconds of user CPU time of all solves so far.
+extern double total_solver_time;
+
+// One solve at depth k with its result block; true means stop deepening.
+bool solveAndReport(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTreeToTovi& visitor, int64_t k);
+// Prepares (with --cond-exp) or clears conditional-expectation mode for
+// depth k; a variable that is not declared, or has no numeric instance at
+// depth k, ends the run with status 1.
+void set_var_expect_val(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTreeToTovi& visitor, int64_t k);
+// User CPU time of the process in clock ticks.
+clock_t cpuTimeTicks();
+// Apply the preferred-split list and the range-estimation list of the
+// settings for depth k; an empty list returns at once.
+void setPreferredSplitVariables(tovi_solver* solver, tovi_frontend::AddTreeToTovi& visitor,
+                                tovi_frontend::CORVELParseTree* tree, int64_t k);
+void setRangeEstimationVariables(tovi_solver* solver, tovi_frontend::AddTreeToTovi& visitor,
+                                 tovi_frontend::CORVELParseTree* tree, int64_t k);
+
+#endif

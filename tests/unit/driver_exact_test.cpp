@@ -1,0 +1,297 @@
+// Whole runs of the program on small discrete models: the interval printed at
+// every depth must enclose the probability that an independent brute-force
+// enumeration of the model's semantics gives (exact rationals), and for
+// models whose probabilities are exact binary fractions or decimals the
+// interval must be a point up to the printed decimals.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+mpq_class q(const char* text) { return mpq_class(text, 10); }
+
+// One value of a randomized variable.
+struct Outcome {
+  int value;
+  mpq_class p;
+};
+
+// The interval printed after "    k = N", per depth.
+struct Printed {
+  mpq_class low, up;
+};
+
+mpq_class decimalToRational(const std::string& text) {
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return mpq_class(text, 10);
+  std::string digits = text.substr(0, point) + text.substr(point + 1);
+  std::string den = "1" + std::string(text.size() - point - 1, '0');
+  mpq_class r(digits + "/" + den, 10);
+  r.canonicalize();
+  return r;
+}
+
+std::map<int, Printed> runOsprel(const std::string& model, const std::string& args, int& status) {
+  const std::string path = std::string(::testing::TempDir()) + "driver_exact_model.crv";
+  std::ofstream(path) << model;
+  const std::string cmd = std::string(OSPREL_BINARY) + " --i " + path + " " + args + " 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  const int raw = pclose(pipe);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+
+  std::map<int, Printed> result;
+  int k = -1;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.rfind("    k = ", 0) == 0) k = std::stoi(line.substr(8));
+    const size_t open = line.find('[');
+    const bool verdict = line.find("Probability") != std::string::npos || line.find("Witness") != std::string::npos;
+    if (k < 0 || open == std::string::npos || !verdict) continue;
+    const size_t comma = line.find(',', open);
+    const size_t close = line.find(']', comma);
+    result[k] = {decimalToRational(line.substr(open + 1, comma - open - 1)),
+                 decimalToRational(line.substr(comma + 1, close - comma - 1))};
+  }
+  EXPECT_FALSE(result.empty()) << out;
+  return result;
+}
+
+struct ExactModel {
+  const char* name;
+  std::string text;
+  std::string args;
+  int max_depth;
+  bool point;  // every probability is exact in binary or decimal arithmetic
+  std::function<mpq_class(int)> probability;  // the exact answer at depth k
+};
+
+// --- the models and their semantics --------------------------------------
+
+const char* coin_walk = R"(
+DECL
+  int [0, 10] pos;
+  boole arrived;
+INIT
+  pos = 0;
+  !arrived;
+DISTR
+  R. coin p = [0 -> 0.5, 1 -> 0.5]:
+TRANS
+  pos' = pos + coin;
+  arrived' <-> pos' >= 3;
+TARGET
+  arrived;
+)";
+
+mpq_class coinWalk(int k) {
+  // P(at least 3 heads in k fair tosses).
+  std::function<mpq_class(int, int)> v = [&](int pos, int left) -> mpq_class {
+    if (left == 0) return pos >= 3 ? 1 : 0;
+    return mpq_class(1, 2) * v(pos, left - 1) + mpq_class(1, 2) * v(pos + 1, left - 1);
+  };
+  return v(0, k);
+}
+
+const char* repair = R"(
+DECL
+  int [0, 3] health;
+  int [0, 2] repairs;
+INIT
+  health = 2;
+  repairs = 2;
+DISTR
+  R. fault p = [0 -> 0.8, 1 -> 0.2]:
+  E. repair {0, 1}:
+TRANS
+  health >= 1;
+  repair = 1 -> repairs >= 1;
+  repairs' = repairs - repair;
+  health' = min(3, health - fault + repair);
+TARGET
+  health >= 1;
+)";
+
+mpq_class repairController(int k) {
+  const std::vector<Outcome> fault = {{0, q("4/5")}, {1, q("1/5")}};
+  std::function<mpq_class(int, int, int)> v = [&](int health, int repairs, int left) -> mpq_class {
+    if (left == 0) return health >= 1 ? 1 : 0;
+    mpq_class sum = 0;
+    for (const Outcome& f : fault) {
+      mpq_class best = 0;
+      for (int r = 0; r <= 1; ++r) {
+        if (health < 1 || (r == 1 && repairs < 1)) continue;
+        const int h = std::min(3, health - f.value + r);
+        if (h < 0 || h > 3) continue;
+        best = std::max(best, v(h, repairs - r, left - 1));
+      }
+      sum += f.p * best;
+    }
+    return sum;
+  };
+  return v(2, 2, k);
+}
+
+const char* adversary = R"(
+DECL
+  int [-3, 3] x;
+  int [0, 1] b;
+INIT
+  x = 0;
+  b = 1;
+DISTR
+  A. push {0, 1}:
+  R. coin p = [0 -> 0.25, 1 -> 0.75]:
+TRANS
+  x' = x + coin - push * b;
+  b' = b - push * b;
+TARGET
+  x >= 2;
+)";
+
+// The adversary may take one step back once; a step beyond 3 ends the run.
+mpq_class adversaryWalk(int k) {
+  const std::vector<Outcome> coin = {{0, q("1/4")}, {1, q("3/4")}};
+  std::function<mpq_class(int, int, int)> v = [&](int x, int b, int left) -> mpq_class {
+    if (left == 0) return x >= 2 ? 1 : 0;
+    mpq_class worst = 1;
+    for (int push : {0, 1}) {
+      mpq_class sum = 0;
+      for (const Outcome& c : coin) {
+        const int next = x + c.value - push * b;
+        if (next >= -3 && next <= 3) sum += c.p * v(next, b - push * b, left - 1);
+      }
+      worst = std::min(worst, sum);
+    }
+    return worst;
+  };
+  return v(0, 1, k);
+}
+
+const char* booleans = R"(
+DECL
+  boole s, t;
+INIT
+  s;
+  !t;
+DISTR
+  R. r p = [0 -> 0.6, 1 -> 0.4]:
+TRANS
+  s' <-> (s xor r >= 1);
+  t' <-> (t or (s and r >= 1));
+TARGET
+  t and !s;
+)";
+
+mpq_class booleanModel(int k) {
+  const std::vector<Outcome> r = {{0, q("3/5")}, {1, q("2/5")}};
+  std::function<mpq_class(bool, bool, int)> v = [&](bool s, bool t, int left) -> mpq_class {
+    if (left == 0) return (t && !s) ? 1 : 0;
+    mpq_class sum = 0;
+    for (const Outcome& o : r) sum += o.p * v(s != (o.value >= 1), t || (s && o.value >= 1), left - 1);
+    return sum;
+  };
+  return v(true, false, k);
+}
+
+const char* formula = R"(
+DECL
+  int [0, 5] z;
+PREFIX
+  E. a {0, 1, 2}:
+  R. b p = [0 -> 0.5, 1 -> 0.3, 2 -> 0.2]:
+  A. c {0, 1}:
+EXPR
+  z = a + b + c;
+  z >= 2;
+  a * b <= 2;
+)";
+
+mpq_class formulaModel(int) {
+  const std::vector<Outcome> b = {{0, q("1/2")}, {1, q("3/10")}, {2, q("1/5")}};
+  mpq_class best = 0;
+  for (int a = 0; a <= 2; ++a) {
+    mpq_class sum = 0;
+    for (const Outcome& o : b) {
+      bool all = true;
+      for (int c = 0; c <= 1; ++c) {
+        const int z = a + o.value + c;
+        all = all && z <= 5 && z >= 2 && a * o.value <= 2;
+      }
+      if (all) sum += o.p;
+    }
+    best = std::max(best, sum);
+  }
+  return best;
+}
+
+const char* election = R"(
+DECL
+  boole elected;
+INIT
+  !elected;
+DISTR
+  R. a p = [0 -> [0.3333333333, 0.3333333334], 1 -> [0.3333333333, 0.3333333334], 2 -> [0.3333333333, 0.3333333334]]:
+  R. b p = [0 -> [0.3333333333, 0.3333333334], 1 -> [0.3333333333, 0.3333333334], 2 -> [0.3333333333, 0.3333333334]]:
+TRANS
+  elected' <-> (elected or a != b);
+TARGET
+  elected;
+)";
+
+mpq_class electionModel(int k) {
+  // Two draws differ with probability 2/3 in each round.
+  mpq_class none = 1;
+  for (int i = 0; i < k; ++i) none *= mpq_class(1, 3);
+  return 1 - none;
+}
+
+TEST(DriverExact, PrintedIntervalsEncloseBruteForce) {
+  const std::vector<ExactModel> models = {
+      {"coin walk", coin_walk, "--max-depth=6", 6, true, coinWalk},
+      {"repair controller", repair, "--max-depth=5", 5, true, repairController},
+      {"universal adversary", adversary, "--max-depth=6", 6, true, adversaryWalk},
+      {"Boolean state", booleans, "--max-depth=5 ", 5, true, booleanModel},
+      {"start depth 2", coin_walk, "--start-depth=2 --max-depth=4", 4, true, coinWalk},
+      {"one-part formula", formula, "", 0, true, formulaModel},
+      {"probability intervals", election, "--max-depth=3", 3, false, electionModel},
+  };
+  for (const ExactModel& m : models) {
+    SCOPED_TRACE(m.name);
+    int status = -1;
+    const std::map<int, Printed> printed = runOsprel(m.text, m.args + " --dont-stop --pdpos=12", status);
+    EXPECT_EQ(status, 0);
+    const int first = printed.empty() ? 0 : printed.begin()->first;
+    for (int k = first; k <= m.max_depth; ++k) {
+      SCOPED_TRACE("depth " + std::to_string(k));
+      const auto it = printed.find(k);
+      ASSERT_NE(it, printed.end());
+      const mpq_class exact = m.probability(k);
+      const std::string shown = "[" + it->second.low.get_str() + ", " + it->second.up.get_str() + "] against " +
+                                exact.get_str();
+      EXPECT_TRUE(it->second.low <= exact && exact <= it->second.up) << shown;
+      if (m.point) {
+        EXPECT_TRUE(it->second.up - it->second.low <= mpq_class(2, 1000000000000)) << shown;
+      }
+    }
+  }
+}
+
+}  // namespace
