@@ -9,17 +9,17 @@
 #   logistic      x' = x + 0.1 x (1 - x) from x in [0.1, 0.2], target x >= 0.9,
 #                 unwound at once to depth 10, 20, 40, 80
 #   logistic+dist the same with a random shock each step (probability 0.25,
-#                 removes 2 % of x), solved to accuracy 0.01
+#                 removes 2 % of x): 2^k branches at depth k
 #   accumulator   a randomized protocol: each round a station draws a value r
 #                 in {0..m-1} uniformly; the state keeps the sum of the values
 #                 and the sum of their squares.  At depth 2 the reachable
 #                 states are the m(m+1)/2 multisets of two draws: m = 14, 45,
 #                 141, 447 give about 10^2, 10^3, 10^4, 10^5 states.
-# Each run is limited to LIMIT seconds (default 120).
+# Each run is limited to LIMIT seconds (default 30).
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 OSPREL="${1:-$ROOT/build/osprel}"
-LIMIT="${LIMIT:-120}"
+LIMIT="${LIMIT:-30}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
@@ -33,15 +33,15 @@ run() {
     /^    k = / { k = $3 }
     /^    Probability of satisfaction lies in / { iv = $NF }
     /^    Probability of satisfaction (greater|less) than/ { getline; iv = $NF }
-    /^Time solver/ { printf "%-28s %6s %10s   %s\n", label, k, $(NF-3), iv }
+    /^Time solver/ { printf "%-32s %6s %10s   %s\n", label, k, $(NF-3), iv }
   ' "$out"
-  if [ "$status" -eq 124 ]; then printf "%-28s %6s %10s\n" "$label" "-" ">${LIMIT}s"; fi
+  if [ "$status" -eq 124 ]; then printf "%-32s %6s %10s\n" "$label" "-" ">${LIMIT}s"; fi
 }
 
-printf "%-28s %6s %10s   %s\n" "model" "depth" "cpu [s]" "probability"
+printf "%-32s %6s %10s   %s\n" "model" "depth" "cpu [s]" "probability"
 
 for m in "$ROOT"/examples/*.crv; do
-  run "$(basename "$m" .crv)" --i "$m" --max-depth=6 --dont-stop
+  run "$(basename "$m" .crv)" --i "$m" --max-depth=4 --dont-stop
 done
 
 cat >"$WORK/logistic.crv" <<'EOF'
@@ -72,7 +72,7 @@ for d in 10 20 40 80; do
   run "logistic" --i "$WORK/logistic.crv" --start-depth=$d --max-depth=$d
 done
 for d in 10 20 40 80; do
-  run "logistic+dist accur=0.01" --i "$WORK/logistic_dist.crv" --start-depth=$d --max-depth=$d --accur=0.01
+  run "logistic+dist" --i "$WORK/logistic_dist.crv" --start-depth=$d --max-depth=$d
 done
 
 # The accumulator with m values per draw, each with a probability interval
