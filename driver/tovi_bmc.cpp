@@ -16,6 +16,19 @@ using tovi_frontend::CORVELParseTree;
 
 namespace {
 
+// The parse-tree container and the translation visitor of the run.
+CORVELParseTree* tree = nullptr;
+AddTreeToTovi* visitor = nullptr;
+
+void freeRun() {
+  delete tovi;
+  tovi = nullptr;
+  delete tree;
+  tree = nullptr;
+  delete visitor;
+  visitor = nullptr;
+}
+
 // Deep formulas recurse deeply in the passes over the tree.
 void raiseStackLimit() {
   struct rlimit limit;
@@ -62,6 +75,12 @@ void runSingleSolve(CORVELParseTree* tree, AddTreeToTovi& visitor) {
 
 }  // namespace
 
+void endRun(int status) {
+  std::cout.flush();
+  freeRun();
+  std::exit(status);
+}
+
 int main(int argc, char** argv) {
   // Touch the start-up constants so their initialiser is linked in and the
   // program enters with upward rounding in force.
@@ -74,24 +93,21 @@ int main(int argc, char** argv) {
   applyCondExpDefaults();
   applyToviStartUpSetting();
 
-  CORVELParseTree* tree = new CORVELParseTree(settings.input_file.c_str(), /*from_file=*/true, /*direct=*/false);
+  tree = new CORVELParseTree(settings.input_file.c_str(), /*from_file=*/true, /*direct=*/false);
   const size_t parts = tree->getTree()->size();
   if (parts != 1 && parts != 3) {
     // The grammar's two-part form has no meaning for a run.
     std::cout << "The driver is not supporting models with two formula parts." << std::endl;
-    std::exit(1);
+    endRun(1);
   }
   tree->preprocess(true);
-  AddTreeToTovi* visitor = new AddTreeToTovi(tree, false, false);
+  visitor = new AddTreeToTovi(tree, false, false);
   visitor->setSolver(tovi);
   if (parts == 3)
     runDeepeningLoop(tree, *visitor);
   else
     runSingleSolve(tree, *visitor);
 
-  delete tovi;
-  tovi = nullptr;
-  delete tree;
-  delete visitor;
+  freeRun();
   return 0;
 }

@@ -23,6 +23,9 @@ bool solveAndReport(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTree
 // depth k; a variable that is not declared, or has no numeric instance at
 // depth k, ends the run with status 1.
 void set_var_expect_val(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTreeToTovi& visitor, int64_t k);
+// Frees the solver, the container and the visitor of the run and ends the
+// process with `status`; every error after parsing ends the run here.
+[[noreturn]] void endRun(int status);
 // User CPU time of the process in clock ticks.
 clock_t cpuTimeTicks();
 // Apply the preferred-split list and the range-estimation list of the

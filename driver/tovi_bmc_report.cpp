@@ -148,7 +148,7 @@ void set_var_expect_val(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k
               << "You must specify the name of a variable that is "
               << "actually declared in the given input file." << std::endl
               << std::endl;
-    std::exit(1);
+    endRun(1);
   }
   // A Boolean variable's instances are literals, never a numeric variable.
   variable* instance = kind == VarKind::BOOL ? nullptr : instanceAt(visitor, kind, id, k);
@@ -156,7 +156,7 @@ void set_var_expect_val(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k
     std::cerr << "Instance at step depth " << k << " of variable '" << name
               << "' does not exist. This variable is maybe not primed." << std::endl
               << std::endl;
-    std::exit(1);
+    endRun(1);
   }
   std::cout << "Computing conditional expectation of variable '" << name << "' in its instance at step depth " << k
             << ", which is tOVI's internal variable ";
@@ -228,7 +228,7 @@ namespace {
 
 [[noreturn]] void rangeListError(const std::string& message) {
   std::cerr << message << std::endl;
-  std::exit(1);
+  endRun(1);
 }
 
 }  // namespace
