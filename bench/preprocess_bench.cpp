@@ -26,7 +26,7 @@ std::string constraint(std::mt19937& rng, bool trans) {
   auto x = [&] { return "x" + std::to_string(rng() % kReals) + (trans && rng() % 2 ? "'" : ""); };
   auto k = [&] { return "k" + std::to_string(rng() % kInts) + (trans && rng() % 2 ? "'" : ""); };
   auto b = [&] { return "b" + std::to_string(rng() % kBools) + (trans && rng() % 2 ? "'" : ""); };
-  auto c = [&] { return std::to_string(rng() % 19); };
+  auto c = [&] { return std::to_string(rng() % 19) + "/" + std::to_string(1 + rng() % 7); };
   switch (rng() % 9) {
     case 0: return x() + " + 2*" + x() + " - " + x() + " <= " + c();
     case 1: return x() + " * " + x() + " >= -" + c();

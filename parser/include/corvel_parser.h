@@ -22,6 +22,7 @@
 #include "deleter.h"
 #include "collect_vars_in_formula_part.h"
 #include "propagateboundinformation.h"
+#include "simplifyconstraints.h"
 #include "simplifytruefalse.h"
 
 // --- the parser's tables ---------------------------------------------------
@@ -151,6 +152,7 @@ class CORVELParseTree : public ParseTree {
   // pipelines share.
   Simplifytruefalse simplifytruefalse_;
   PropagateBoundInformation propagate_bound_information_;
+  SimplifyConstraints simplify_constraints_;
   // The variable instances of each part; read by the translation.
   Collectvars collectvars_;
 
