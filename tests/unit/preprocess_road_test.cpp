@@ -218,6 +218,80 @@ TEST(PreprocessRoad, DeclaredVariableIds) {
   EXPECT_EQ(tree.getFloatVarmap()->getId("x") + 1, first.size());
 }
 
+// The checker is no rubber stamp: each kind of violation, planted in a
+// preprocessed model, is reported.
+TEST(PreprocessRoad, CheckerReportsPlantedViolations) {
+  struct Plant {
+    const char* expected;
+    std::function<void(std::vector<Node*>&)> plant;
+  };
+  const Plant plants[] = {
+      {"EQexp left", [](std::vector<Node*>& parts) {
+         Node* c = parts[0]->getChild(0);
+         parts[0]->setChild(new EQexp(c->getChild(0), c->getChild(1)), 0);
+         c->getChildrenList()->clear();
+         delete c;
+       }},
+      {"no id", [](std::vector<Node*>& parts) { parts[0]->getChild(0)->setNodeId(0); }},
+      {"Boolean constant below", [](std::vector<Node*>& parts) {
+         Node* c = parts[0]->getChild(1);
+         parts[0]->setChild(new Boolconst(true), 1);
+         Deleter().deleteTree(c);
+       }},
+      {"not exactly one double", [](std::vector<Node*>& parts) {
+         Node* c = parts[0]->getChild(0);
+         Node* k = c->getChild(1);
+         c->setChild(new Realconst(1, 3), 1);
+         delete k;
+       }},
+      {"equal subterms with two ids", [](std::vector<Node*>& parts) {
+         // The second conjunct repeats the first one's term.
+         parts[0]->getChild(1)->getChild(0)->setNodeId(parts[0]->getNodeId() + 1000);
+       }},
+      {"of a variable", [](std::vector<Node*>& parts) {
+         std::function<Node*(Node*)> variable = [&](Node* n) -> Node* {
+           if (dynamic_cast<Variable*>(n)) return n;
+           for (Node* c : *n->getChildrenList()) {
+             if (Node* v = variable(c)) return v;
+           }
+           return nullptr;
+         };
+         parts[0]->getChild(0)->setNodeId(variable(parts[0])->getNodeId());
+       }},
+      {"term without interval", [](std::vector<Node*>& parts) {
+         static_cast<Term*>(parts[0]->getChild(0)->getChild(0))->setBV(nullptr);
+       }},
+      {"wrong constant-term flag", [](std::vector<Node*>& parts) {
+         static_cast<Term*>(parts[0]->getChild(0)->getChild(0))->setConstTerm(true);
+       }},
+  };
+  for (const Plant& p : plants) {
+    CORVELParseTree tree("DECL float [-2, 2] x, y;\nEXPR sin(x) + y <= 1; sin(x) + y >= -1;", false, false);
+    tree.preprocess(true);
+    ASSERT_EQ("", preprocessProblems(tree));
+    ASSERT_EQ(2u, tree.getTree()->at(0)->getNodeSize());
+    p.plant(*tree.getTree());
+    EXPECT_NE(std::string::npos, preprocessProblems(tree).find(p.expected)) << p.expected;
+  }
+}
+
+// A construct that a pass of the road refuses ends the run with its message
+// and status 1.
+TEST(PreprocessRoad, RefusalsEndWithStatusOne) {
+  const char* models[] = {
+      "DECL float [1, 2] x; EXPR ln(x) > 0;",
+      "DECL float [1, 2] x, y; EXPR x / y > 0;",
+  };
+  for (const char* model : models) {
+    corvel_test::RunResult r = corvel_test::runInChild([&] {
+      CORVELParseTree tree(model, false, false);
+      tree.preprocess(true);
+    });
+    EXPECT_EQ(1, r.status) << model << r.out << r.err;
+    EXPECT_FALSE((r.out + r.err).empty()) << model;
+  }
+}
+
 // --- golden dumps ----------------------------------------------------------------
 
 // Indented dump of a part: each node with its kind, name or value, node id,
