@@ -93,6 +93,10 @@ const ModelCase kModels[] = {
      "TARGET y*x <= 4; y + x < 2 or b;"},
     {"three parts with constant parts",
      "DECL float [0, 1] x; boole b;\nINIT true; TRANS x' >= x; b' xor b; TARGET x > 5;"},
+    {"unbounded declarations", "DECL int k; float [-inf, 5] y; float [0, inf] z;\n"
+                               "EXPR k + y > 3; y * y < 1/3; z * k >= y or k = 2;"},
+    {"extrema and roots", "DECL float [-1, 1] x, y;\n"
+                          "EXPR min(x, 1/2) >= max(-y, -1/3) - 2/3; nrt(x^2 + 1, 2) <= abs(y) + 1;"},
     {"large constants", "DECL float [-10, 10] x; int [-100, 100] k;\n"
                         "EXPR x <= 9007199254740993; k >= -9007199254740993 or x > 0.1; x < 1/3;"},
 };
