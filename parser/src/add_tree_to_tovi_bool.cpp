@@ -9,7 +9,7 @@
 namespace tovi_frontend {
 
 Node* AddTreeToTovi::visit(Boolvar* node) {
-  const ptv_key key = keyOf(node);
+  const ptv_key key = keyOfVar(node);
   if (ptv_->isConstraintInserted(key)) {
     constraint_stack_.push_back(ptv_->getConstraint(key));
   } else {

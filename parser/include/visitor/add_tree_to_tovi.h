@@ -123,8 +123,12 @@ class AddTreeToTovi : public Visitor {
   std::unordered_set<complex_bound*> added_cbs_;  // unit clause added under an init/trans origin
 
  private:
-  // The key of a node at the current step, after it has its id.
+  // The key of a node at the current step, after it has its id: keyOf for
+  // a node that is no variable (it keeps a non-zero id), keyOfVar for a
+  // variable (the id of its name).
   ptv_key keyOf(Node* node);
+  ptv_key keyOfVar(Node* node);
+  uint64_t idOf(Node* node);
   void checkPartEntry() const;
   // Visits one formula part root and takes the one constraint it leaves.
   constraint* translatePart(Node* root);
@@ -147,9 +151,20 @@ class AddTreeToTovi : public Visitor {
   }
   // Term nodes.
   void translateComparison(Node* node, rel_op rel);
-  void translateOperator(Term* node);
-  complex_bound* makeCb(Term* node, variable* aux, const std::vector<variable*>& args, int32_t n);
-  bool auxIsInteger(Term* node, const std::vector<variable*>& args) const;
+  // The operator of a term node, named by its visit overload.
+  enum class term_op { add, sub, mult, min, max, minus, abs, exp, sin, cos, pow, nrt };
+  // The first group: two operands, an integer auxiliary when both are.
+  static bool isBinaryGroup(term_op op) {
+    return op == term_op::add || op == term_op::sub || op == term_op::mult || op == term_op::min ||
+           op == term_op::max;
+  }
+  static bool isExponentOp(term_op op) { return op == term_op::pow || op == term_op::nrt; }
+  static bool isLinearRoadOp(term_op op) {
+    return op == term_op::add || op == term_op::sub || op == term_op::mult || op == term_op::minus;
+  }
+  void translateOperator(Term* node, term_op op);
+  complex_bound* makeCb(term_op op, Term* node, variable* aux, const std::vector<variable*>& args, int32_t n);
+  bool auxIsInteger(term_op op, const std::vector<variable*>& args) const;
   // The instance at (id, s) of declared integer variable with quantifier
   // domain `dom`, quantified when the domain is.
   void addDeclaredInt(const ptv_key& key, MpfrBoundValue* range, const parser_quant_domain& dom,
