@@ -78,7 +78,8 @@ class PairToVar {
   // rounded outward, a constant-range variable when `constant` is set.
   variable* addRealVarNumber(const ptv_key& pairvar, tovi_solver* tovi, const MpfrBoundValue* bv, bool constant);
   // The key's integer variable; a new one is existential, universal,
-  // randomized or plain by the domain, a plain one from bv rounded outward.
+  // randomized or plain by the domain, a plain one from bv rounded outward
+  // to a closed range.
   // The caller has checked that bv fits (integerEnds) or chosen to accept
   // its unbounded ends as the 32-bit limits.
   variable* addIntVarNumber(const ptv_key& pairvar, tovi_solver* tovi, const MpfrBoundValue* bv,

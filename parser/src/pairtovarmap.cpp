@@ -124,10 +124,11 @@ variable* PairToVar::addIntVarNumber(const ptv_key& pairvar, tovi_solver* tovi, 
     const int_fit fit = integerEnds(bv, lo, hi);
     (void)fit;
     assert(fit != int_fit::overflow && "integer range checked by the caller");
-    v = tovi->add_int_var_range(lo, hi, bv->isLbStrict(), bv->isUbStrict());
+    // Integer ranges are closed: an infinite end, which intervals may mark
+    // strict, is the 32-bit limit itself, and a strict finite end widens to
+    // the closed one, which still encloses every value.
+    v = tovi->add_int_var_range(lo, hi, false, false);
   }
-  assert(!bv->isLbStrict() && "!bv->isLbStrict()");
-  assert(!bv->isUbStrict() && "!bv->isUbStrict()");
   stamp(v, pairvar, /*with_marks=*/true);
   pair_to_numvar_.emplace(pairvar, v);
   return v;

@@ -115,6 +115,17 @@ TEST(PairToVarMap, RoundingOfEnds) {
   int_var* i = static_cast<int_var*>(ptv.addIntVarNumber(ptv_key(2, 0), &s, frac.get(), parser_quant_domain()));
   EXPECT_EQ(i->_init_lb, -4);
   EXPECT_EQ(i->_init_ub, 3);
+  // Unbounded sides marked strict: the closed 32-bit range of the solver.
+  mpfr_t lo, hi;
+  mpfr_inits2(128, lo, hi, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_inf(lo, -1);
+  mpfr_set_inf(hi, 1);
+  std::unique_ptr<MpfrBoundValue> open(new MpfrBoundValue(lo, hi, true, true));
+  mpfr_clears(lo, hi, static_cast<mpfr_ptr>(nullptr));
+  int_var* u = static_cast<int_var*>(ptv.addIntVarNumber(ptv_key(3, 0), &s, open.get(), parser_quant_domain()));
+  EXPECT_EQ(u->_init_lb, std::numeric_limits<aux::integer>::min());
+  EXPECT_EQ(u->_init_ub, std::numeric_limits<aux::integer>::max());
+  EXPECT_FALSE(u->_init_lb_strict || u->_init_ub_strict);
 }
 
 TEST(PairToVarMap, QuantifierDispatch) {
