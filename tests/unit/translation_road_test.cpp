@@ -4,6 +4,7 @@
 // starts at the same depth.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,4 +120,55 @@ TEST(TranslationRoad, DeepeningEqualsStartDepth) {
       EXPECT_EQ(deep[k]._prob_up, direct[0]._prob_up) << model << "depth " << k;
     }
   }
+}
+
+// Instance queries and listings over a translated model.
+TEST(TranslationRoad, InstanceQueriesAndListings) {
+  Road r("DECL int [0, 9] x; boole b;\n"
+         "INIT x = 0;\n"
+         "TRANS x' = x + 1;\n"
+         "TARGET x >= 2 and b;\n");
+  r.tr.setSolver(&r.solver);
+  r.tr.addProblemVariables(0, 3);
+  r.tr.addInitial(0);
+  r.tr.addTrans(0, 3);
+  r.tr.addTarget(3, 1);
+  r.tr.setVariableNames();
+  const uint64_t x = r.tree.getIntVarmap()->getId("x");
+  // x occurs primed and unprimed in the relation: its instances at 2 and 3.
+  const std::vector<variable*> conflict = r.tr.computeConflictVars(2, 1);
+  ASSERT_EQ(conflict.size(), 2u);
+  EXPECT_EQ(conflict[0], r.tr.ptv_->findVariable(ptv_key(x, 2)));
+  EXPECT_EQ(conflict[1], r.tr.ptv_->findVariable(ptv_key(x, 3)));
+
+  testing::internal::CaptureStdout();
+  r.tr.printVariableMapping();
+  const std::string mapping = testing::internal::GetCapturedStdout();
+  std::ostringstream x2;
+  r.tr.ptv_->findVariable(ptv_key(x, 2))->print_name(x2);
+  EXPECT_EQ(mapping.rfind("MAPPING:\n", 0), 0u);
+  EXPECT_NE(mapping.find("    x (int):\n"), std::string::npos);
+  EXPECT_NE(mapping.find("        @2: " + x2.str() + "\n"), std::string::npos) << mapping;
+  EXPECT_NE(mapping.find("    b (boolean):\n        @0: "), std::string::npos) << mapping;
+
+  r.solver.solve();
+  r.tr.computeCandidateSolution();
+  // b is still free at every step but the last: it counts as true.
+  const uint64_t b = r.tree.getBooleVarmap()->getId("b");
+  ASSERT_EQ(r.tr.candidate_solution_.count(ptv_key(b, 0)), 1u);
+  MpfrBoundValue* bv = r.tr.candidate_solution_[ptv_key(b, 0)];
+  EXPECT_EQ(bv->getLowerDouble(), 1.0);
+  EXPECT_EQ(bv->getUpperDouble(), 1.0);
+  ASSERT_EQ(r.tr.candidate_solution_.count(ptv_key(x, 3)), 1u);
+  EXPECT_EQ(r.tr.candidate_solution_[ptv_key(x, 3)]->getLowerDouble(), 3.0);
+}
+
+TEST(TranslationRoadDeathTest, ConflictVarsBeforeAnyTarget) {
+  EXPECT_DEATH(
+      {
+        Road r("DECL int [0, 9] x; INIT x = 0; TRANS x' = x + 1; TARGET x >= 2;");
+        r.tr.setSolver(&r.solver);
+        r.tr.computeConflictVars(0, 1);
+      },
+      "current_depth_");
 }

@@ -91,6 +91,14 @@ class AddTreeToTovi : public Visitor {
   // integer bound of the same meaning).
   constraint* addSaveSimpBound(variable* var, rel_op rel, Node* const_part);
 
+  // --- instance queries -----------------------------------------------------
+  // The solver variables of the variable instances of one formula part
+  // (0 to 2) at one step, in the order of the part's instance set.
+  std::vector<variable*> computeConflictVars(uint32_t depth, uint32_t formula_part);
+  // Makes the instances of the named declared variables at a step (existing
+  // ones are reused) and marks them as theory variables.
+  void addVariablesAsTheoryVariables(const std::vector<std::string>& names, uint64_t step);
+
   // --- candidate solution and listings -----------------------------------
   // The current bounds of every declared instance (help variables left
   // out), keyed (id, step); a Boolean still undecided counts as true.
