@@ -12,13 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "../tests/unit/translation_test_util.h"
+#include "add_tree_to_tovi.h"
+#include "corvel_parser.h"
 
 namespace {
 
 // 20 integer, 20 real and 10 Boolean state variables and 200 transition
-// constraints, written in the form the translation expects (term relation
-// constant, no equation).
+// constraints.
 std::string model200() {
   std::ostringstream m;
   const int n = 20;
@@ -66,9 +66,10 @@ void BM_UnwindTransitionSystem(benchmark::State& state) {
   double vars = 0, constraints = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    translation_test::Model m(text);
+    tovi_frontend::CORVELParseTree* tree = new tovi_frontend::CORVELParseTree(text.c_str(), false, false);
+    tree->preprocess(true);
     tovi_solver* s = new tovi_solver();
-    tovi_frontend::AddTreeToTovi* tr = new tovi_frontend::AddTreeToTovi(m.tree.get(), false, false);
+    tovi_frontend::AddTreeToTovi* tr = new tovi_frontend::AddTreeToTovi(tree, false, false);
     tr->setSolver(s);
     state.ResumeTiming();
     tr->addProblemVariables(0, 0);
@@ -100,6 +101,7 @@ void BM_UnwindTransitionSystem(benchmark::State& state) {
     constraints = static_cast<double>(s->_base_clauses[0].size());
     delete tr;
     delete s;
+    delete tree;
     state.ResumeTiming();
   }
   const std::size_t q = std::max<std::size_t>(1, static_cast<std::size_t>(depth) / 4);
