@@ -19,6 +19,7 @@
 #define OSPREL_ADD_TREE_TO_TOVI_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -143,20 +144,31 @@ class AddTreeToTovi : public Visitor {
   // The Boolean constant standing for a whole part, or null.
   static Boolconst* partConstant(Node* root);
   void addClause(const std::vector<constraint*>& atoms) { tovi_->add_clause(atoms, true, bmc_info_, false, false); }
-  // The connectives' shared frame: key, t, nt, and the children's
-  // constraints in child order.
+  // The connectives' shared frame: the node's key, t and nt, and where the
+  // children's constraints lie on constraint_stack_ (they stay there, child
+  // order, until endConnective; clause building never pushes on the stack).
   struct connective {
+    Node* node;
     ptv_key key;
     constraint* t;
     constraint* nt;
-    std::vector<constraint*> c;  // c[i]: constraint of child i
-    std::vector<ptv_key> ckey;   // ckey[i]: key of child i
+    std::size_t base;  // index of child 0's constraint on constraint_stack_
+    std::size_t n;     // number of children
   };
   connective beginConnective(Node* node, std::size_t exact_children);
   void endConnective(const connective& con);
-  std::vector<constraint*>& neg(const connective& con, std::size_t i) {
-    return getNegatedConstraints(con.ckey[i], con.c[i]);
+  constraint* c(const connective& con, std::size_t i) const { return constraint_stack_[con.base + i]; }
+  // N(c_i): the constraints that negate child i's constraint.
+  std::vector<constraint*>& neg(const connective& con, std::size_t i);
+  // The clause under construction, reused by every connective.
+  std::vector<constraint*> clause_;
+  void clauseOf(std::initializer_list<constraint*> atoms) { clause_.assign(atoms); }
+  void withNeg(const connective& con, std::size_t i) {
+    const std::vector<constraint*>& n = neg(con, i);
+    clause_.insert(clause_.end(), n.begin(), n.end());
   }
+  void with(constraint* atom) { clause_.push_back(atom); }
+  void addBuiltClause() { addClause(clause_); }
   // Term nodes.
   void translateComparison(Node* node, rel_op rel);
   // The operator of a term node, named by its visit overload.
