@@ -178,8 +178,7 @@ Node* AddTreeToTovi::visit(Notexp* node) {
 // Negation
 
 std::vector<constraint*>& AddTreeToTovi::getNegatedConstraints(const ptv_key& key, constraint* con) {
-  auto pos = negation_cache_.find(key);
-  if (pos != negation_cache_.end()) return pos->second;
+  if (std::vector<constraint*>* cached = negation_cache_.find(key)) return *cached;
   std::vector<constraint*> entry;
   if (con->is_simple_bound()) {
     if (auto* lit = dynamic_cast<bool_sb*>(con)) {
@@ -194,7 +193,7 @@ std::vector<constraint*>& AddTreeToTovi::getNegatedConstraints(const ptv_key& ke
   } else {
     entry.push_back(computeNewConstraint(con, invertRelOp(static_cast<bound*>(con)->_rel)));
   }
-  return negation_cache_.emplace(key, std::move(entry)).first->second;
+  return *negation_cache_.emplace(key, std::move(entry)).first;
 }
 
 constraint* AddTreeToTovi::getNegSimpBound(constraint* con) {

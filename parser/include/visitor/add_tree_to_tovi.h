@@ -124,7 +124,7 @@ class AddTreeToTovi : public Visitor {
   bmc_info bmc_info_;                    // origin of every clause the current part operation adds
   std::vector<constraint*> constraint_stack_;  // results of visited Boolean-valued nodes
   std::vector<variable*> var_stack_;           // results of visited term nodes
-  std::map<ptv_key, std::vector<constraint*>> negation_cache_;  // negations, once per key
+  ptv_table<std::vector<constraint*>> negation_cache_;  // negations, once per key
   rel_op current_rel_;                   // relation of the comparison being translated
   std::map<ptv_key, MpfrBoundValue*> candidate_solution_;  // values owned; filled on request only
   int64_t current_depth_;                // last step that received a target; -1 before
