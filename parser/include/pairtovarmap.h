@@ -11,6 +11,8 @@
 #define OSPREL_PAIRTOVARMAP_H
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,13 +27,60 @@ namespace tovi_frontend {
 // the node's instance id plus the step being translated, 0 for constants.
 typedef std::pair<uint64_t, int64_t> ptv_key;
 
-// Keys of one step lie on a line of ids, keys of one id on a line of steps:
-// the id is spread over the word before the step is added, so neither line
-// folds onto few buckets.
-struct ptv_key_hash {
-  std::size_t operator()(const ptv_key& k) const {
-    return static_cast<std::size_t>(k.first * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(k.second));
+// A table keyed by (node id, step), kept as one small hash table per step.
+// Translating a step looks up keys of that step (and of step 0, where the
+// constants live), so its look-ups stay within tables that fit the caches
+// however deep the unwinding grows; one table over all keys would spread
+// them over the whole heap.  Elements never move once inserted.
+template <class T>
+class ptv_table {
+ public:
+  typedef std::unordered_map<uint64_t, T> step_map;
+
+  T* find(const ptv_key& k) { return const_cast<T*>(static_cast<const ptv_table*>(this)->find(k)); }
+  const T* find(const ptv_key& k) const {
+    const step_map* m = stepMap(k.second);
+    if (m == nullptr) return nullptr;
+    auto pos = m->find(k.first);
+    return pos == m->end() ? nullptr : &pos->second;
   }
+  bool contains(const ptv_key& k) const { return find(k) != nullptr; }
+  // Inserts v unless the key is present; the element now stored and whether
+  // it was inserted.
+  std::pair<T*, bool> emplace(const ptv_key& k, T v) {
+    auto r = makeStepMap(k.second).emplace(k.first, std::move(v));
+    return std::make_pair(&r.first->second, r.second);
+  }
+  T& operator[](const ptv_key& k) { return makeStepMap(k.second)[k.first]; }
+  void clear() {
+    by_step_.clear();
+    below_zero_.clear();
+  }
+
+ private:
+  const step_map* stepMap(int64_t step) const {
+    if (step < 0) {
+      auto pos = below_zero_.find(step);
+      return pos == below_zero_.end() ? nullptr : &pos->second;
+    }
+    const std::size_t i = static_cast<std::size_t>(step);
+    return i < by_step_.size() ? by_step_[i].get() : nullptr;
+  }
+  step_map& makeStepMap(int64_t step) {
+    if (step < 0) return below_zero_[step];
+    const std::size_t i = static_cast<std::size_t>(step);
+    if (i >= by_step_.size()) by_step_.resize(i + 1);
+    if (!by_step_[i]) {
+      by_step_[i].reset(new step_map());
+      // Steps of an unwinding hold about as many keys as the step before:
+      // one bucket array of that size instead of a chain of rehashes.
+      if (i > 0 && by_step_[i - 1]) by_step_[i]->reserve(by_step_[i - 1]->size());
+    }
+    return *by_step_[i];
+  }
+
+  std::vector<std::unique_ptr<step_map>> by_step_;  // steps from 0 on
+  std::map<int64_t, step_map> below_zero_;          // negative steps: none on the driver's road
 };
 
 // How the ends of an interval fit the solver's 32-bit integers.
@@ -78,7 +127,8 @@ class PairToVar {
   // rounded outward, a constant-range variable when `constant` is set.
   variable* addRealVarNumber(const ptv_key& pairvar, tovi_solver* tovi, const MpfrBoundValue* bv, bool constant);
   // The key's integer variable; a new one is existential, universal,
-  // randomized or plain by the domain, a plain one from bv rounded outward.
+  // randomized or plain by the domain, a plain one from bv rounded outward
+  // to a closed range.
   // The caller has checked that bv fits (integerEnds) or chosen to accept
   // its unbounded ends as the 32-bit limits.
   variable* addIntVarNumber(const ptv_key& pairvar, tovi_solver* tovi, const MpfrBoundValue* bv,
@@ -102,9 +152,9 @@ class PairToVar {
   bool isStateVarId(uint64_t id) const { return id < state_var_ids_.size() && state_var_ids_[id]; }
   bool isProblemVarId(uint64_t id) const { return id < problem_var_ids_.size() && problem_var_ids_[id]; }
 
-  std::unordered_map<ptv_key, lit_entry, ptv_key_hash> pair_to_lit_;        // Boolean instances
-  std::unordered_map<ptv_key, variable*, ptv_key_hash> pair_to_numvar_;     // integer and real instances
-  std::unordered_map<ptv_key, constraint*, ptv_key_hash> numvar_to_con_;    // constraint made for a key
+  ptv_table<lit_entry> pair_to_lit_;        // Boolean instances and their two literals
+  ptv_table<variable*> pair_to_numvar_;     // integer and real instances
+  ptv_table<constraint*> numvar_to_con_;    // constraint (literal, simple or complex bound) made for a key
   int64_t min_step_;  // smallest step passed to an add operation; starts above max_step_
   int64_t max_step_;  // largest step passed to an add operation
   std::vector<bool> state_var_ids_;    // ids of variables that occur primed in the transition relation

@@ -61,7 +61,16 @@ void AddTreeToTovi::reset() {
   negation_cache_.clear();
 }
 
-ptv_key AddTreeToTovi::keyOf(Node* node) {
+uint64_t AddTreeToTovi::idOf(Node* node) {
+  // The same id nodeop::give_id gives a node that is no variable, without
+  // its three type tests on every visit.
+  const uint64_t id = node->getNodeId();
+  return id != 0 ? id : nodeop::give_id(bool_varmap_, int_varmap_, float_varmap_, node);
+}
+
+ptv_key AddTreeToTovi::keyOf(Node* node) { return ptv_key(idOf(node), node->getInstanceId() + current_index_); }
+
+ptv_key AddTreeToTovi::keyOfVar(Node* node) {
   const uint64_t id = nodeop::give_id(bool_varmap_, int_varmap_, float_varmap_, node);
   return ptv_key(id, node->getInstanceId() + current_index_);
 }
@@ -302,8 +311,7 @@ rel_op AddTreeToTovi::invertRelOp(rel_op to_invert) {
 variable* AddTreeToTovi::getConstRealVar(Term* node) {
   assert(node->isConstTerm() && "node->isConstTerm()");
   assert(node->getBV() != nullptr && "node->getBV() != __null");
-  const uint64_t id = nodeop::give_id(bool_varmap_, int_varmap_, float_varmap_, node);
-  return ptv_->addRealVarNumber(ptv_key(id, 0), tovi_, node->getBV(), true);
+  return ptv_->addRealVarNumber(ptv_key(idOf(node), 0), tovi_, node->getBV(), true);
 }
 
 variable* AddTreeToTovi::getRealVarOfNode(Node* node) {

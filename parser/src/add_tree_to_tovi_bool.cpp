@@ -9,7 +9,7 @@
 namespace tovi_frontend {
 
 Node* AddTreeToTovi::visit(Boolvar* node) {
-  const ptv_key key = keyOf(node);
+  const ptv_key key = keyOfVar(node);
   if (ptv_->isConstraintInserted(key)) {
     constraint_stack_.push_back(ptv_->getConstraint(key));
   } else {
@@ -24,6 +24,7 @@ AddTreeToTovi::connective AddTreeToTovi::beginConnective(Node* node, std::size_t
   if (exact_children != 0) assert(n == exact_children && "a connective with the wrong number of operands");
   for (std::size_t i = 0; i < n; ++i) node->getChild(static_cast<unsigned>(i))->accept(this);
   connective con;
+  con.node = node;
   con.key = keyOf(node);
   if (ptv_->isConstraintInserted(con.key)) {
     con.t = ptv_->getConstraint(con.key);
@@ -32,113 +33,112 @@ AddTreeToTovi::connective AddTreeToTovi::beginConnective(Node* node, std::size_t
   }
   con.nt = ptv_->addLit(con.key, true, tovi_);
   assert(constraint_stack_.size() >= n && "constraint_stack_.size() >= node->getNodeSize()");
-  const std::size_t base = constraint_stack_.size() - n;
-  con.c.assign(constraint_stack_.begin() + static_cast<std::ptrdiff_t>(base), constraint_stack_.end());
-  con.ckey.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Node* child = node->getChild(static_cast<unsigned>(i));
-    con.ckey.emplace_back(child->getNodeId(), child->getInstanceId() + current_index_);
-  }
+  con.base = constraint_stack_.size() - n;
+  con.n = n;
   return con;
 }
 
 void AddTreeToTovi::endConnective(const connective& con) {
-  constraint_stack_.resize(constraint_stack_.size() - con.c.size());
+  constraint_stack_.resize(con.base);
   constraint_stack_.push_back(con.t);
 }
 
-namespace {
-// Appends the atoms of `more` to `clause`.
-inline void append(std::vector<constraint*>& clause, const std::vector<constraint*>& more) {
-  clause.insert(clause.end(), more.begin(), more.end());
+std::vector<constraint*>& AddTreeToTovi::neg(const connective& con, std::size_t i) {
+  Node* child = con.node->getChild(static_cast<unsigned>(i));
+  return getNegatedConstraints(ptv_key(child->getNodeId(), child->getInstanceId() + current_index_), c(con, i));
 }
-}  // namespace
 
-Node* AddTreeToTovi::visit(Andexp* node) {
+
+Node* AddTreeToTovi::visit(Andexp* node) {  // t = c0 and ... and c(n-1)
   const connective con = beginConnective(node, 0);
-  const std::size_t n = con.c.size();
-  for (std::size_t i = n; i-- > 0;) addClause({con.nt, con.c[i]});
-  std::vector<constraint*> cl{con.t};
-  for (std::size_t i = n; i-- > 0;) append(cl, neg(con, i));
-  addClause(cl);
+  for (std::size_t i = con.n; i-- > 0;) {
+    clauseOf({con.nt, c(con, i)});
+    addBuiltClause();
+  }
+  clauseOf({con.t});
+  for (std::size_t i = con.n; i-- > 0;) withNeg(con, i);
+  addBuiltClause();
   endConnective(con);
   return node;
 }
 
-Node* AddTreeToTovi::visit(Orexp* node) {
+Node* AddTreeToTovi::visit(Orexp* node) {  // t = c0 or ... or c(n-1)
   const connective con = beginConnective(node, 0);
-  const std::size_t n = con.c.size();
-  for (std::size_t i = n; i-- > 0;) {
-    std::vector<constraint*> cl{con.t};
-    append(cl, neg(con, i));
-    addClause(cl);
+  for (std::size_t i = con.n; i-- > 0;) {
+    clauseOf({con.t});
+    withNeg(con, i);
+    addBuiltClause();
   }
-  std::vector<constraint*> cl{con.nt};
-  for (std::size_t i = n; i-- > 0;) cl.push_back(con.c[i]);
-  addClause(cl);
+  clauseOf({con.nt});
+  for (std::size_t i = con.n; i-- > 0;) with(c(con, i));
+  addBuiltClause();
   endConnective(con);
   return node;
 }
 
 Node* AddTreeToTovi::visit(R_Implexp* node) {  // t = (c0 -> c1)
   const connective con = beginConnective(node, 2);
-  std::vector<constraint*> cl{con.t};
-  append(cl, neg(con, 1));
-  addClause(cl);
-  addClause({con.t, con.c[0]});
-  cl = {con.nt, con.c[1]};
-  append(cl, neg(con, 0));
-  addClause(cl);
+  clauseOf({con.t});
+  withNeg(con, 1);
+  addBuiltClause();
+  clauseOf({con.t, c(con, 0)});
+  addBuiltClause();
+  clauseOf({con.nt, c(con, 1)});
+  withNeg(con, 0);
+  addBuiltClause();
   endConnective(con);
   return node;
 }
 
 Node* AddTreeToTovi::visit(L_Implexp* node) {  // t = (c1 -> c0)
   const connective con = beginConnective(node, 2);
-  addClause({con.t, con.c[1]});
-  std::vector<constraint*> cl{con.nt};
-  append(cl, neg(con, 1));
-  cl.push_back(con.c[0]);
-  addClause(cl);
-  cl = {con.t};
-  append(cl, neg(con, 0));
-  addClause(cl);
+  clauseOf({con.t, c(con, 1)});
+  addBuiltClause();
+  clauseOf({con.nt});
+  withNeg(con, 1);
+  with(c(con, 0));
+  addBuiltClause();
+  clauseOf({con.t});
+  withNeg(con, 0);
+  addBuiltClause();
   endConnective(con);
   return node;
 }
 
-Node* AddTreeToTovi::visit(Bi_Implexp* node) {
+Node* AddTreeToTovi::visit(Bi_Implexp* node) {  // t = (c0 <-> c1)
   const connective con = beginConnective(node, 2);
-  std::vector<constraint*> cl{con.nt, con.c[1]};
-  append(cl, neg(con, 0));
-  addClause(cl);
-  cl = {con.nt};
-  append(cl, neg(con, 1));
-  cl.push_back(con.c[0]);
-  addClause(cl);
-  cl = {con.t};
-  append(cl, neg(con, 1));
-  append(cl, neg(con, 0));
-  addClause(cl);
-  addClause({con.t, con.c[1], con.c[0]});
+  clauseOf({con.nt, c(con, 1)});
+  withNeg(con, 0);
+  addBuiltClause();
+  clauseOf({con.nt});
+  withNeg(con, 1);
+  with(c(con, 0));
+  addBuiltClause();
+  clauseOf({con.t});
+  withNeg(con, 1);
+  withNeg(con, 0);
+  addBuiltClause();
+  clauseOf({con.t, c(con, 1), c(con, 0)});
+  addBuiltClause();
   endConnective(con);
   return node;
 }
 
-Node* AddTreeToTovi::visit(Xorexp* node) {
+Node* AddTreeToTovi::visit(Xorexp* node) {  // t = (c0 xor c1)
   const connective con = beginConnective(node, 2);
-  addClause({con.nt, con.c[1], con.c[0]});
-  std::vector<constraint*> cl{con.nt};
-  append(cl, neg(con, 1));
-  append(cl, neg(con, 0));
-  addClause(cl);
-  cl = {con.t};
-  append(cl, neg(con, 1));
-  cl.push_back(con.c[0]);
-  addClause(cl);
-  cl = {con.t, con.c[1]};
-  append(cl, neg(con, 0));
-  addClause(cl);
+  clauseOf({con.nt, c(con, 1), c(con, 0)});
+  addBuiltClause();
+  clauseOf({con.nt});
+  withNeg(con, 1);
+  withNeg(con, 0);
+  addBuiltClause();
+  clauseOf({con.t});
+  withNeg(con, 1);
+  with(c(con, 0));
+  addBuiltClause();
+  clauseOf({con.t, c(con, 1)});
+  withNeg(con, 0);
+  addBuiltClause();
   endConnective(con);
   return node;
 }
@@ -146,12 +146,13 @@ Node* AddTreeToTovi::visit(Xorexp* node) {
 Node* AddTreeToTovi::visit(Notexp* node) {
   assert(node->getNodeSize() == 1 && "node->getNodeSize() == 1");
   Node* child = node->getChild(0);
-  if (dynamic_cast<Boolvar*>(child) == nullptr) {
+  if (dynamic_cast<Boolvar*>(child) == nullptr) {  // t = not c0
     const connective con = beginConnective(node, 1);
-    std::vector<constraint*> cl{con.nt};
-    append(cl, neg(con, 0));
-    addClause(cl);
-    addClause({con.t, con.c[0]});
+    clauseOf({con.nt});
+    withNeg(con, 0);
+    addBuiltClause();
+    clauseOf({con.t, c(con, 0)});
+    addBuiltClause();
     endConnective(con);
     return node;
   }
@@ -177,8 +178,7 @@ Node* AddTreeToTovi::visit(Notexp* node) {
 // Negation
 
 std::vector<constraint*>& AddTreeToTovi::getNegatedConstraints(const ptv_key& key, constraint* con) {
-  auto pos = negation_cache_.find(key);
-  if (pos != negation_cache_.end()) return pos->second;
+  if (std::vector<constraint*>* cached = negation_cache_.find(key)) return *cached;
   std::vector<constraint*> entry;
   if (con->is_simple_bound()) {
     if (auto* lit = dynamic_cast<bool_sb*>(con)) {
@@ -193,7 +193,7 @@ std::vector<constraint*>& AddTreeToTovi::getNegatedConstraints(const ptv_key& ke
   } else {
     entry.push_back(computeNewConstraint(con, invertRelOp(static_cast<bound*>(con)->_rel)));
   }
-  return negation_cache_.emplace(key, std::move(entry)).first->second;
+  return *negation_cache_.emplace(key, std::move(entry)).first;
 }
 
 constraint* AddTreeToTovi::getNegSimpBound(constraint* con) {

@@ -15,6 +15,53 @@ bool isHelpVariable(const std::string& name) { return name.compare(0, 7, "__help
 
 }  // namespace
 
+std::vector<variable*> AddTreeToTovi::computeConflictVars(uint32_t depth, uint32_t formula_part) {
+  assert(formula_part < 3 && "formula_part < 3");
+  assert(static_cast<int64_t>(depth) <= current_depth_ && "depth <= current_depth_");
+  std::vector<variable*> out;
+  for (const auto& inst : p_tree_->collectvars_.vars_in_part_[formula_part]) {
+    const ptv_key key(inst.first, inst.second + static_cast<int64_t>(depth));
+    if (bool_var* b = ptv_->findLitVar(key)) {
+      out.push_back(b);
+    } else {
+      assert(ptv_->isNumVarInserted(key) && "an instance of the part at the step");
+      out.push_back(ptv_->getVariable(key));
+    }
+  }
+  return out;
+}
+
+void AddTreeToTovi::addVariablesAsTheoryVariables(const std::vector<std::string>& names, uint64_t step) {
+  readDeclaredVars();
+  const int64_t s = static_cast<int64_t>(step);
+  for (const std::string& name : names) {
+    variable* v = nullptr;
+    if (float_varmap_->isInserted(name) || int_varmap_->isInserted(name)) {
+      for (declared_var& d : declared_) {
+        if (d.name != name) continue;
+        const ptv_key key(d.id, s);
+        if (d.is_int) {
+          aux::integer lo, hi;
+          if (!ptv_->isNumVarInserted(key) && integerEnds(d.range, lo, hi) == int_fit::overflow)
+            refuseWideInteger("the declared range of " + name);
+          v = ptv_->addIntVarNumber(key, tovi_, d.range, parser_quant_domain());
+        } else {
+          v = ptv_->addRealVarNumber(key, tovi_, d.range, false);
+        }
+        break;
+      }
+      assert(v != nullptr && "a requested numeric variable has its declared range");
+    } else if (bool_varmap_->isInserted(name)) {
+      v = ptv_->addLit(ptv_key(bool_varmap_->getId(name), s), false, tovi_)->_lhs_var;
+    } else {
+      std::cerr << "Did not find variable " << name << " which the theory solver requested to be added via "
+                << "addVariablesAsTheoryVariables()" << std::endl;
+      assert(false && "a requested theory variable is declared");
+    }
+    v->_is_theory_var = true;
+  }
+}
+
 void AddTreeToTovi::computeCandidateSolution() {
   for (auto& entry : candidate_solution_) delete entry.second;
   candidate_solution_.clear();

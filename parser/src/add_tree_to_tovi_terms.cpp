@@ -39,13 +39,13 @@ bool isPoint(const Node* node, double& value) {
 
 Node* AddTreeToTovi::visit(Realvar* node) {
   assert(node->getBV() != nullptr && "a variable with its interval");
-  var_stack_.push_back(ptv_->addRealVarNumber(keyOf(node), tovi_, node->getBV(), false));
+  var_stack_.push_back(ptv_->addRealVarNumber(keyOfVar(node), tovi_, node->getBV(), false));
   return node;
 }
 
 Node* AddTreeToTovi::visit(Integervar* node) {
   assert(node->getBV() != nullptr && "a variable with its interval");
-  const ptv_key key = keyOf(node);
+  const ptv_key key = keyOfVar(node);
   if (!ptv_->isNumVarInserted(key)) {
     aux::integer lo, hi;
     if (integerEnds(node->getBV(), lo, hi) == int_fit::overflow)
@@ -57,15 +57,13 @@ Node* AddTreeToTovi::visit(Integervar* node) {
 
 Node* AddTreeToTovi::visit(Realconst* node) {
   assert(node->getBV() != nullptr && "a constant with its interval");
-  const uint64_t id = nodeop::give_id(bool_varmap_, int_varmap_, float_varmap_, node);
-  var_stack_.push_back(ptv_->addRealVarNumber(ptv_key(id, 0), tovi_, node->getBV(), true));
+  var_stack_.push_back(ptv_->addRealVarNumber(ptv_key(idOf(node), 0), tovi_, node->getBV(), true));
   return node;
 }
 
 Node* AddTreeToTovi::visit(Integerconst* node) {
   assert(node->getBV() != nullptr && "a constant with its interval");
-  const uint64_t id = nodeop::give_id(bool_varmap_, int_varmap_, float_varmap_, node);
-  const ptv_key key(id, 0);
+  const ptv_key key(idOf(node), 0);
   if (!ptv_->isNumVarInserted(key)) {
     aux::integer lo, hi;
     if (integerEnds(node->getBV(), lo, hi) != int_fit::fits)
@@ -88,7 +86,7 @@ void AddTreeToTovi::translateComparison(Node* node, rel_op rel) {
   Compexp* comp = static_cast<Compexp*>(node);
   if (only_to_lp_ && !comp->isSimpBound() && comp->isLinCon()) {
     // A linear term stands as one real variable bounded by its interval.
-    const ptv_key lkey = keyOf(lhs);
+    const ptv_key lkey = dynamic_cast<Variable*>(lhs) != nullptr ? keyOfVar(lhs) : keyOf(lhs);
     constraint* con;
     if (ptv_->isConstraintInserted(key)) {
       con = ptv_->getConstraint(key);
@@ -177,79 +175,73 @@ constraint* AddTreeToTovi::addSaveSimpBound(variable* var, rel_op rel, Node* con
 // ---------------------------------------------------------------------------
 // Operators
 
-namespace {
-
-// The first group: two operands, an integer auxiliary when both are integer.
-bool isBinaryGroup(const Node* node) {
-  return dynamic_cast<const Addexp*>(node) || dynamic_cast<const Subexp*>(node) ||
-         dynamic_cast<const Multexp*>(node) || dynamic_cast<const Minexp*>(node) ||
-         dynamic_cast<const Maxexp*>(node);
-}
-
-bool isExponentNode(const Node* node) {
-  return dynamic_cast<const Powerexp*>(node) || dynamic_cast<const Nrtexp*>(node);
-}
-
-bool isLinearRoadNode(const Node* node) {
-  return dynamic_cast<const Addexp*>(node) || dynamic_cast<const Subexp*>(node) ||
-         dynamic_cast<const Multexp*>(node) || dynamic_cast<const Minusexp*>(node);
-}
-
-}  // namespace
-
-bool AddTreeToTovi::auxIsInteger(Term* node, const std::vector<variable*>& args) const {
-  if (!isBinaryGroup(node)) return false;
+bool AddTreeToTovi::auxIsInteger(term_op op, const std::vector<variable*>& args) const {
+  if (!isBinaryGroup(op)) return false;
   return args[0]->is_int() && args[1]->is_int();
 }
 
-complex_bound* AddTreeToTovi::makeCb(Term* node, variable* aux, const std::vector<variable*>& args, int32_t n) {
+complex_bound* AddTreeToTovi::makeCb(term_op op, Term* node, variable* aux, const std::vector<variable*>& args,
+                                     int32_t n) {
   constraint* cb = nullptr;
-  if (dynamic_cast<Addexp*>(node)) {
-    cb = tovi_->add_cb_add(aux, TOVI_EQU, args[0], args[1]);
-  } else if (dynamic_cast<Subexp*>(node)) {
-    cb = tovi_->add_cb_sub(aux, TOVI_EQU, args[0], args[1]);
-  } else if (dynamic_cast<Multexp*>(node)) {
-    // A factor that is one double scales the other operand; any other
-    // constant factor takes part through its constant variable.
-    double k;
-    Node* c0 = node->getChild(0);
-    Node* c1 = node->getChild(1);
-    if (dynamic_cast<Constant*>(c0) != nullptr) {
-      cb = isPoint(c0, k) ? tovi_->add_cb_cmul(aux, TOVI_EQU, args[1], k)
-                          : tovi_->add_cb_mult(aux, TOVI_EQU, args[0], args[1]);
-    } else if (isPoint(c1, k)) {
-      cb = tovi_->add_cb_cmul(aux, TOVI_EQU, args[0], k);
-    } else {
-      cb = tovi_->add_cb_mult(aux, TOVI_EQU, args[0], args[1]);
+  switch (op) {
+    case term_op::add:
+      cb = tovi_->add_cb_add(aux, TOVI_EQU, args[0], args[1]);
+      break;
+    case term_op::sub:
+      cb = tovi_->add_cb_sub(aux, TOVI_EQU, args[0], args[1]);
+      break;
+    case term_op::mult: {
+      // A factor that is one double scales the other operand; any other
+      // constant factor takes part through its constant variable.
+      double k;
+      Node* c0 = node->getChild(0);
+      Node* c1 = node->getChild(1);
+      if (dynamic_cast<Constant*>(c0) != nullptr) {
+        cb = isPoint(c0, k) ? tovi_->add_cb_cmul(aux, TOVI_EQU, args[1], k)
+                            : tovi_->add_cb_mult(aux, TOVI_EQU, args[0], args[1]);
+      } else if (isPoint(c1, k)) {
+        cb = tovi_->add_cb_cmul(aux, TOVI_EQU, args[0], k);
+      } else {
+        cb = tovi_->add_cb_mult(aux, TOVI_EQU, args[0], args[1]);
+      }
+      break;
     }
-  } else if (dynamic_cast<Minexp*>(node)) {
-    cb = tovi_->add_cb_min(aux, TOVI_EQU, args[0], args[1]);
-  } else if (dynamic_cast<Maxexp*>(node)) {
-    cb = tovi_->add_cb_max(aux, TOVI_EQU, args[0], args[1]);
-  } else if (dynamic_cast<Minusexp*>(node)) {
-    cb = tovi_->add_cb_cmul(aux, TOVI_EQU, args[0], -1.0);
-  } else if (dynamic_cast<Absexp*>(node)) {
-    cb = tovi_->add_cb_abs(aux, TOVI_EQU, args[0]);
-  } else if (dynamic_cast<Expexp*>(node)) {
-    cb = tovi_->add_cb_exp(aux, TOVI_EQU, args[0]);
-  } else if (dynamic_cast<Sinusexp*>(node)) {
-    cb = tovi_->add_cb_sin(aux, TOVI_EQU, args[0]);
-  } else if (dynamic_cast<Cosinusexp*>(node)) {
-    cb = tovi_->add_cb_cos(aux, TOVI_EQU, args[0]);
-  } else if (dynamic_cast<Powerexp*>(node)) {
-    cb = tovi_->add_cb_pow(aux, TOVI_EQU, args[0], n);
-  } else {
-    assert(dynamic_cast<Nrtexp*>(node) && "an operator of the translation");
-    cb = tovi_->add_cb_nrt(aux, TOVI_EQU, args[0], n);
+    case term_op::min:
+      cb = tovi_->add_cb_min(aux, TOVI_EQU, args[0], args[1]);
+      break;
+    case term_op::max:
+      cb = tovi_->add_cb_max(aux, TOVI_EQU, args[0], args[1]);
+      break;
+    case term_op::minus:
+      cb = tovi_->add_cb_cmul(aux, TOVI_EQU, args[0], -1.0);
+      break;
+    case term_op::abs:
+      cb = tovi_->add_cb_abs(aux, TOVI_EQU, args[0]);
+      break;
+    case term_op::exp:
+      cb = tovi_->add_cb_exp(aux, TOVI_EQU, args[0]);
+      break;
+    case term_op::sin:
+      cb = tovi_->add_cb_sin(aux, TOVI_EQU, args[0]);
+      break;
+    case term_op::cos:
+      cb = tovi_->add_cb_cos(aux, TOVI_EQU, args[0]);
+      break;
+    case term_op::pow:
+      cb = tovi_->add_cb_pow(aux, TOVI_EQU, args[0], n);
+      break;
+    case term_op::nrt:
+      cb = tovi_->add_cb_nrt(aux, TOVI_EQU, args[0], n);
+      break;
   }
   return static_cast<complex_bound*>(cb);
 }
 
-void AddTreeToTovi::translateOperator(Term* node) {
-  const std::size_t operands = isBinaryGroup(node) ? 2 : isExponentNode(node) ? 2 : 1;
+void AddTreeToTovi::translateOperator(Term* node, term_op op) {
+  const std::size_t operands = isBinaryGroup(op) || isExponentOp(op) ? 2 : 1;
   assert(node->getNodeSize() == operands && "an operator with the wrong number of operands");
   int32_t n = 0;
-  if (isExponentNode(node)) {
+  if (isExponentOp(op)) {
     Integerconst* e = dynamic_cast<Integerconst*>(node->getChild(1));
     assert(e != nullptr && "the exponent is an integer constant");
     aux::integer lo, hi;
@@ -262,7 +254,7 @@ void AddTreeToTovi::translateOperator(Term* node) {
     var_stack_.push_back(getConstRealVar(node));
     return;
   }
-  const std::size_t visited = isExponentNode(node) ? 1 : operands;
+  const std::size_t visited = isExponentOp(op) ? 1 : operands;
   for (std::size_t i = 0; i < visited; ++i) node->getChild(static_cast<unsigned>(i))->accept(this);
   assert(var_stack_.size() >= visited && "each operand leaves one variable");
   args_.assign(var_stack_.end() - static_cast<std::ptrdiff_t>(visited), var_stack_.end());
@@ -271,25 +263,25 @@ void AddTreeToTovi::translateOperator(Term* node) {
   complex_bound* cb;
   variable* aux;
   Compexp* parent = dynamic_cast<Compexp*>(node->getParentNode());
-  if (isLinearRoadNode(node) && parent != nullptr && parent->isLinCon()) {
+  if (isLinearRoadOp(op) && parent != nullptr && parent->isLinCon()) {
     aux = getRealVarOfNode(node);
     cb = ptv_->isConstraintInserted(key) ? static_cast<complex_bound*>(ptv_->getConstraint(key))
-                                         : static_cast<complex_bound*>(ptv_->addConstraint(key, makeCb(node, aux, args_, n)));
+                                         : static_cast<complex_bound*>(ptv_->addConstraint(key, makeCb(op, node, aux, args_, n)));
   } else if (ptv_->isConstraintInserted(key)) {
     cb = static_cast<complex_bound*>(ptv_->getConstraint(key));
     assert(ptv_->isNumVarInserted(key) && "a defined term has its variable");
     aux = ptv_->findVariable(key);
   } else {
-    if (isBinaryGroup(node)) assert(!ptv_->isNumVarInserted(key) && "a new term has no variable yet");
+    if (isBinaryGroup(op)) assert(!ptv_->isNumVarInserted(key) && "a new term has no variable yet");
     assert(node->getBV() != nullptr && "a term with its interval");
     aux::integer lo, hi;
     // An integer result whose range leaves the 32-bit integers is kept in a
     // real variable: the range then encloses every value instead of wrapping.
-    if (auxIsInteger(node, args_) && integerEnds(node->getBV(), lo, hi) == int_fit::fits)
+    if (auxIsInteger(op, args_) && integerEnds(node->getBV(), lo, hi) == int_fit::fits)
       aux = ptv_->addIntVarNumber(key, tovi_, node->getBV(), parser_quant_domain());
     else
       aux = ptv_->addRealVarNumber(key, tovi_, node->getBV(), false);
-    cb = makeCb(node, aux, args_, n);
+    cb = makeCb(op, node, aux, args_, n);
     ptv_->addConstraint(key, cb);
   }
   if (!isCbAdded(cb)) {
@@ -299,23 +291,23 @@ void AddTreeToTovi::translateOperator(Term* node) {
   var_stack_.push_back(aux);
 }
 
-#define OSPREL_OPERATOR_VISIT(C)            \
-  Node* AddTreeToTovi::visit(C* node) {     \
-    translateOperator(node);                \
-    return node;                            \
+#define OSPREL_OPERATOR_VISIT(C, OP)     \
+  Node* AddTreeToTovi::visit(C* node) {  \
+    translateOperator(node, term_op::OP); \
+    return node;                         \
   }
-OSPREL_OPERATOR_VISIT(Addexp)
-OSPREL_OPERATOR_VISIT(Subexp)
-OSPREL_OPERATOR_VISIT(Multexp)
-OSPREL_OPERATOR_VISIT(Minexp)
-OSPREL_OPERATOR_VISIT(Maxexp)
-OSPREL_OPERATOR_VISIT(Minusexp)
-OSPREL_OPERATOR_VISIT(Absexp)
-OSPREL_OPERATOR_VISIT(Expexp)
-OSPREL_OPERATOR_VISIT(Sinusexp)
-OSPREL_OPERATOR_VISIT(Cosinusexp)
-OSPREL_OPERATOR_VISIT(Powerexp)
-OSPREL_OPERATOR_VISIT(Nrtexp)
+OSPREL_OPERATOR_VISIT(Addexp, add)
+OSPREL_OPERATOR_VISIT(Subexp, sub)
+OSPREL_OPERATOR_VISIT(Multexp, mult)
+OSPREL_OPERATOR_VISIT(Minexp, min)
+OSPREL_OPERATOR_VISIT(Maxexp, max)
+OSPREL_OPERATOR_VISIT(Minusexp, minus)
+OSPREL_OPERATOR_VISIT(Absexp, abs)
+OSPREL_OPERATOR_VISIT(Expexp, exp)
+OSPREL_OPERATOR_VISIT(Sinusexp, sin)
+OSPREL_OPERATOR_VISIT(Cosinusexp, cos)
+OSPREL_OPERATOR_VISIT(Powerexp, pow)
+OSPREL_OPERATOR_VISIT(Nrtexp, nrt)
 #undef OSPREL_OPERATOR_VISIT
 
 // ---------------------------------------------------------------------------

@@ -65,25 +65,24 @@ void PairToVar::stamp(variable* var, const ptv_key& pairvar, bool with_marks) co
 bool_sb* PairToVar::addLit(const ptv_key& pairvar, bool negated, tovi_solver* tovi) {
   widenSteps(pairvar.second);
   assert(pairvar.first != 0 && "pairvar.first != 0");
-  auto pos = pair_to_lit_.find(pairvar);
-  if (pos == pair_to_lit_.end()) {
+  lit_entry* e = pair_to_lit_.find(pairvar);
+  if (e == nullptr) {
     bool_var* b = tovi->add_bool_var(false);
     stamp(b, pairvar, /*with_marks=*/true);
-    lit_entry e;
-    e.var = b;
-    e.pos = static_cast<bool_sb*>(tovi->add_pos_lit(b));
-    e.neg = static_cast<bool_sb*>(tovi->add_neg_lit(b));
-    pos = pair_to_lit_.emplace(pairvar, e).first;
+    lit_entry fresh;
+    fresh.var = b;
+    fresh.pos = static_cast<bool_sb*>(tovi->add_pos_lit(b));
+    fresh.neg = static_cast<bool_sb*>(tovi->add_neg_lit(b));
+    e = pair_to_lit_.emplace(pairvar, fresh).first;
   }
-  return negated ? pos->second.neg : pos->second.pos;
+  return negated ? e->neg : e->pos;
 }
 
 variable* PairToVar::addRealVarNumber(const ptv_key& pairvar, tovi_solver* tovi, const MpfrBoundValue* bv,
                                       bool constant) {
   widenSteps(pairvar.second);
   assert(pairvar.first != 0 && "pairvar.first != 0");
-  auto pos = pair_to_numvar_.find(pairvar);
-  if (pos != pair_to_numvar_.end()) return pos->second;
+  if (variable** found = pair_to_numvar_.find(pairvar)) return *found;
   const real_range r = realEnds(bv);
   variable* v;
   if (constant) {
@@ -101,10 +100,9 @@ variable* PairToVar::addIntVarNumber(const ptv_key& pairvar, tovi_solver* tovi, 
                                      parser_quant_domain quant_dom) {
   widenSteps(pairvar.second);
   assert(pairvar.first != 0 && "pairvar.first != 0");
-  auto pos = pair_to_numvar_.find(pairvar);
-  if (pos != pair_to_numvar_.end()) {
-    assert(dynamic_cast<int_var*>(pos->second) && "dynamic_cast<int_var*>(pos->second)");
-    return pos->second;
+  if (variable** found = pair_to_numvar_.find(pairvar)) {
+    assert(dynamic_cast<int_var*>(*found) && "dynamic_cast<int_var*>(pos->second)");
+    return *found;
   }
   variable* v;
   if (quant_dom.was_initialized()) {
@@ -124,10 +122,11 @@ variable* PairToVar::addIntVarNumber(const ptv_key& pairvar, tovi_solver* tovi, 
     const int_fit fit = integerEnds(bv, lo, hi);
     (void)fit;
     assert(fit != int_fit::overflow && "integer range checked by the caller");
-    v = tovi->add_int_var_range(lo, hi, bv->isLbStrict(), bv->isUbStrict());
+    // Integer ranges are closed: an infinite end, which intervals may mark
+    // strict, is the 32-bit limit itself, and a strict finite end widens to
+    // the closed one, which still encloses every value.
+    v = tovi->add_int_var_range(lo, hi, false, false);
   }
-  assert(!bv->isLbStrict() && "!bv->isLbStrict()");
-  assert(!bv->isUbStrict() && "!bv->isUbStrict()");
   stamp(v, pairvar, /*with_marks=*/true);
   pair_to_numvar_.emplace(pairvar, v);
   return v;
@@ -136,7 +135,7 @@ variable* PairToVar::addIntVarNumber(const ptv_key& pairvar, tovi_solver* tovi, 
 constraint* PairToVar::addConstraint(const ptv_key& pairvar, constraint* to_add) {
   widenSteps(pairvar.second);
   assert(to_add != nullptr && "to_add_ != __null");
-  return numvar_to_con_.emplace(pairvar, to_add).first->second;
+  return *numvar_to_con_.emplace(pairvar, to_add).first;
 }
 
 void PairToVar::replaceVariable(const ptv_key& pairvar, variable* var) {
@@ -145,30 +144,31 @@ void PairToVar::replaceVariable(const ptv_key& pairvar, variable* var) {
 }
 
 bool_var* PairToVar::findLitVar(const ptv_key& pairvar) const {
-  auto pos = pair_to_lit_.find(pairvar);
-  return pos == pair_to_lit_.end() ? nullptr : pos->second.var;
+  const lit_entry* e = pair_to_lit_.find(pairvar);
+  return e == nullptr ? nullptr : e->var;
 }
 
-bool PairToVar::isLitInserted(const ptv_key& pairvar) const { return pair_to_lit_.count(pairvar) != 0; }
+bool PairToVar::isLitInserted(const ptv_key& pairvar) const { return pair_to_lit_.contains(pairvar); }
 
 variable* PairToVar::findVariable(const ptv_key& pairvar) const {
-  auto pos = pair_to_numvar_.find(pairvar);
-  return pos == pair_to_numvar_.end() ? nullptr : pos->second;
+  variable* const* v = pair_to_numvar_.find(pairvar);
+  return v == nullptr ? nullptr : *v;
 }
 
-bool PairToVar::isNumVarInserted(const ptv_key& pairvar) const { return pair_to_numvar_.count(pairvar) != 0; }
+bool PairToVar::isNumVarInserted(const ptv_key& pairvar) const { return pair_to_numvar_.contains(pairvar); }
 
-bool PairToVar::isConstraintInserted(const ptv_key& pairvar) const { return numvar_to_con_.count(pairvar) != 0; }
+bool PairToVar::isConstraintInserted(const ptv_key& pairvar) const { return numvar_to_con_.contains(pairvar); }
 
 constraint* PairToVar::getConstraint(const ptv_key& pairvar) const {
-  auto pos = numvar_to_con_.find(pairvar);
-  assert(pos != numvar_to_con_.end() && "pos != numvar_to_con_.end()");
-  return pos->second;
+  constraint* const* c = numvar_to_con_.find(pairvar);
+  assert(c != nullptr && "pos != numvar_to_con_.end()");
+  return *c;
 }
 
 variable* PairToVar::getVariable(const ptv_key& pairvar) const {
-  assert(isNumVarInserted(pairvar) && "isNumVarInserted(pairvar)");
-  return pair_to_numvar_.find(pairvar)->second;
+  variable* const* v = pair_to_numvar_.find(pairvar);
+  assert(v != nullptr && "isNumVarInserted(pairvar)");
+  return *v;
 }
 
 }  // namespace tovi_frontend

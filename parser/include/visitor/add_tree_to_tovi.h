@@ -19,6 +19,7 @@
 #define OSPREL_ADD_TREE_TO_TOVI_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -91,6 +92,14 @@ class AddTreeToTovi : public Visitor {
   // integer bound of the same meaning).
   constraint* addSaveSimpBound(variable* var, rel_op rel, Node* const_part);
 
+  // --- instance queries -----------------------------------------------------
+  // The solver variables of the variable instances of one formula part
+  // (0 to 2) at one step, in the order of the part's instance set.
+  std::vector<variable*> computeConflictVars(uint32_t depth, uint32_t formula_part);
+  // Makes the instances of the named declared variables at a step (existing
+  // ones are reused) and marks them as theory variables.
+  void addVariablesAsTheoryVariables(const std::vector<std::string>& names, uint64_t step);
+
   // --- candidate solution and listings -----------------------------------
   // The current bounds of every declared instance (help variables left
   // out), keyed (id, step); a Boolean still undecided counts as true.
@@ -115,7 +124,7 @@ class AddTreeToTovi : public Visitor {
   bmc_info bmc_info_;                    // origin of every clause the current part operation adds
   std::vector<constraint*> constraint_stack_;  // results of visited Boolean-valued nodes
   std::vector<variable*> var_stack_;           // results of visited term nodes
-  std::map<ptv_key, std::vector<constraint*>> negation_cache_;  // negations, once per key
+  ptv_table<std::vector<constraint*>> negation_cache_;  // negations, once per key
   rel_op current_rel_;                   // relation of the comparison being translated
   std::map<ptv_key, MpfrBoundValue*> candidate_solution_;  // values owned; filled on request only
   int64_t current_depth_;                // last step that received a target; -1 before
@@ -123,33 +132,59 @@ class AddTreeToTovi : public Visitor {
   std::unordered_set<complex_bound*> added_cbs_;  // unit clause added under an init/trans origin
 
  private:
-  // The key of a node at the current step, after it has its id.
+  // The key of a node at the current step, after it has its id: keyOf for
+  // a node that is no variable (it keeps a non-zero id), keyOfVar for a
+  // variable (the id of its name).
   ptv_key keyOf(Node* node);
+  ptv_key keyOfVar(Node* node);
+  uint64_t idOf(Node* node);
   void checkPartEntry() const;
   // Visits one formula part root and takes the one constraint it leaves.
   constraint* translatePart(Node* root);
   // The Boolean constant standing for a whole part, or null.
   static Boolconst* partConstant(Node* root);
   void addClause(const std::vector<constraint*>& atoms) { tovi_->add_clause(atoms, true, bmc_info_, false, false); }
-  // The connectives' shared frame: key, t, nt, and the children's
-  // constraints in child order.
+  // The connectives' shared frame: the node's key, t and nt, and where the
+  // children's constraints lie on constraint_stack_ (they stay there, child
+  // order, until endConnective; clause building never pushes on the stack).
   struct connective {
+    Node* node;
     ptv_key key;
     constraint* t;
     constraint* nt;
-    std::vector<constraint*> c;  // c[i]: constraint of child i
-    std::vector<ptv_key> ckey;   // ckey[i]: key of child i
+    std::size_t base;  // index of child 0's constraint on constraint_stack_
+    std::size_t n;     // number of children
   };
   connective beginConnective(Node* node, std::size_t exact_children);
   void endConnective(const connective& con);
-  std::vector<constraint*>& neg(const connective& con, std::size_t i) {
-    return getNegatedConstraints(con.ckey[i], con.c[i]);
+  constraint* c(const connective& con, std::size_t i) const { return constraint_stack_[con.base + i]; }
+  // N(c_i): the constraints that negate child i's constraint.
+  std::vector<constraint*>& neg(const connective& con, std::size_t i);
+  // The clause under construction, reused by every connective.
+  std::vector<constraint*> clause_;
+  void clauseOf(std::initializer_list<constraint*> atoms) { clause_.assign(atoms); }
+  void withNeg(const connective& con, std::size_t i) {
+    const std::vector<constraint*>& n = neg(con, i);
+    clause_.insert(clause_.end(), n.begin(), n.end());
   }
+  void with(constraint* atom) { clause_.push_back(atom); }
+  void addBuiltClause() { addClause(clause_); }
   // Term nodes.
   void translateComparison(Node* node, rel_op rel);
-  void translateOperator(Term* node);
-  complex_bound* makeCb(Term* node, variable* aux, const std::vector<variable*>& args, int32_t n);
-  bool auxIsInteger(Term* node, const std::vector<variable*>& args) const;
+  // The operator of a term node, named by its visit overload.
+  enum class term_op { add, sub, mult, min, max, minus, abs, exp, sin, cos, pow, nrt };
+  // The first group: two operands, an integer auxiliary when both are.
+  static bool isBinaryGroup(term_op op) {
+    return op == term_op::add || op == term_op::sub || op == term_op::mult || op == term_op::min ||
+           op == term_op::max;
+  }
+  static bool isExponentOp(term_op op) { return op == term_op::pow || op == term_op::nrt; }
+  static bool isLinearRoadOp(term_op op) {
+    return op == term_op::add || op == term_op::sub || op == term_op::mult || op == term_op::minus;
+  }
+  void translateOperator(Term* node, term_op op);
+  complex_bound* makeCb(term_op op, Term* node, variable* aux, const std::vector<variable*>& args, int32_t n);
+  bool auxIsInteger(term_op op, const std::vector<variable*>& args) const;
   // The instance at (id, s) of declared integer variable with quantifier
   // domain `dom`, quantified when the domain is.
   void addDeclaredInt(const ptv_key& key, MpfrBoundValue* range, const parser_quant_domain& dom,
