@@ -20,6 +20,8 @@
 #include "variable_id_map.h"
 #include "prettyprinter.h"
 #include "deleter.h"
+#include "collect_vars_in_formula_part.h"
+#include "simplifytruefalse.h"
 
 // --- the parser's tables ---------------------------------------------------
 // The formula parts: one, two ("A_FORMULA"/"B_FORMULA") or three (initial
@@ -130,7 +132,26 @@ class CORVELParseTree : public ParseTree {
   Prettyprinter printer_;
   Deleter deleter_;
 
+  // --- preprocessing road -------------------------------------------------
  public:
+  // Brings the formula parts into the form the translation expects (run
+  // once, after the parse): no equation, disequation or division is left;
+  // every comparison has a constant right-hand side that is exactly one
+  // double; Boolean constants occur only as a whole part; every term has its
+  // interval and constant-term flag; with give_ids every node but a Boolean
+  // constant and an exponent has an id, equal subterms of all parts sharing
+  // one.  Fills the two bit vectors and the variable sets of `collectvars_`.
+  void preprocess(bool give_ids);
+  // Sets the bit of every declared variable that is not a defined constant
+  // in `declared_var_ids_`; bits are never cleared.
+  void collectVariableIds();
+
+  // Passes of the road whose results later readers need, or which other
+  // pipelines share.
+  Simplifytruefalse simplifytruefalse_;
+  // The variable instances of each part; read by the translation.
+  Collectvars collectvars_;
+
   bool direct_;
   // Ids of the variables that occur primed in the transition relation.
   std::vector<bool> primed_var_ids_;
