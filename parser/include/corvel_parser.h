@@ -22,6 +22,7 @@
 #include "deleter.h"
 #include "collect_vars_in_formula_part.h"
 #include "propagateboundinformation.h"
+#include "simplifyconstraints.h"
 #include "simplifytruefalse.h"
 #include "create_multinodes.h"
 #include "createcorvelclauses.h"
@@ -30,7 +31,6 @@
 #include "generatelinconstraints.h"
 #include "negatednormalform.h"
 #include "parsetree2smt.h"
-#include "simplifyconstraints.h"
 
 // --- the parser's tables ---------------------------------------------------
 // The formula parts: one, two ("A_FORMULA"/"B_FORMULA") or three (initial
@@ -162,6 +162,7 @@ class CORVELParseTree : public ParseTree {
   // pipelines share.
   Simplifytruefalse simplifytruefalse_;
   PropagateBoundInformation propagate_bound_information_;
+  SimplifyConstraints simplify_constraints_;
   // The variable instances of each part; read by the translation.
   Collectvars collectvars_;
 
@@ -201,8 +202,6 @@ class CORVELParseTree : public ParseTree {
   // Polynomial normal form; no pipeline runs it, callers may.
   Eliminate_Eqexp eliminate_eqexp_;
   Create_Multinodes create_multinodes_;
-  // Constraint simplification of the linear pipeline and the unwinding.
-  SimplifyConstraints simplify_constraints_;
   // The clause lists; `generateClauses` reads its atom list.
   Createcorvelclauses createcorvelclauses_;
   Parsetree2smt parsetree2smt_;
