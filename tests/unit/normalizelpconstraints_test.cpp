@@ -16,6 +16,7 @@
 #include "norm_test_util.h"
 #include "normalizelpconstarints.h"
 #include "rational.h"
+#include "simplifyconstraints.h"
 
 using namespace normtest;
 using aux::Rational;
@@ -195,6 +196,25 @@ TEST(Normalizelpconstraints, RescalingMakesTheFirstCoefficientOne) {
   Normalizelpconstraints empty;
   empty.normalizeCompExp();
   EXPECT_TRUE(empty.getCompExps().empty());
+}
+
+// The constraint simplification before this pass compares differences with
+// an integer 0 and splits equations on a variable into integer bounds: a
+// parsed model goes through both passes.
+TEST(Normalizelpconstraints, AfterTheConstraintSimplification) {
+  CORVELParseTree tree("DECL float [0, 10] x, y, z; EXPR x + 2 * y < z; x - 1 >= 3 * y; x = 4; 2 > 1;", false, false);
+  SimplifyConstraints simplifier;
+  Node* root = simplifier.simplify(tree.getTree()->at(0));
+  std::vector<bool> flags(1, false);
+  Normalizelpconstraints pass;
+  root = pass.normalize(root, &flags, 0);
+  tree.getTree()->at(0) = root;
+  std::vector<std::string> shown;
+  for (Node* c : pass.getCompExps()) shown.push_back(show(c));
+  EXPECT_EQ((std::vector<std::string>{"[1/1*x + 2/1*y + -1/1*z | 0/1] < 0/1", "[1/1*x + -3/1*y | 0/1] >= 1/1",
+                                      "[1/1*x | 0/1] >= 4/1", "[1/1*x | 0/1] <= 4/1"}),
+            shown);
+  EXPECT_EQ("", treeProblems(root));
 }
 
 // ---------------------------------------------------------------------------
