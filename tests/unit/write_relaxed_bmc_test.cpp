@@ -213,6 +213,26 @@ TEST(WriteRelaxedBmc, ProductsAndSquaresByFactorRange) {
   }
 }
 
+// Cell ends far above 10^8 square exactly; a square beyond 64 bits ends the
+// run instead of wrapping.
+TEST(WriteRelaxedBmc, LargeSquaresAreExact) {
+  Trees t;
+  t.declare("x", 1, {1000000000, 1}, {1000000001, 1});
+  std::string b = single(t, t.cmp<GTEexp>(t.square(t.real("x")), new Integerconst(0), false));
+  // Cells [1e9, 1e9 + 1/2] and [1e9 + 1/2, 1e9 + 1]; (1e9 + 1)^2 needs 60
+  // bits, more than a double holds.
+  EXPECT_NE(b.find("(/ 1000000000000000000 1)"), std::string::npos);
+  EXPECT_NE(b.find("(/ 4000000004000000001 4)"), std::string::npos);
+  EXPECT_NE(b.find("(/ 1000000002000000001 1)"), std::string::npos) << lastAssumption(b);
+  corvel_test::RunResult r = corvel_test::runInChild([] {
+    Trees big;
+    big.declare("x", 1, {4000000000, 1}, {4000000001, 1});
+    single(big, big.cmp<GTEexp>(big.square(big.real("x")), new Integerconst(0), false));
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("does not fit in 64 bits"), std::string::npos) << r.out;
+}
+
 TEST(WriteRelaxedBmc, RangeAssumptions) {
   Trees t;
   t.declare("i", 1, {-1, 1}, {1, 1});
