@@ -369,3 +369,54 @@ TEST(WriteRelaxedBmcSolved, RelaxationHoldsEveryTrueProduct) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Parsed models through the passes that run before the writer: variable ids,
+// bound propagation, constraint simplification, linearity classification.
+
+#include "classifyconstraints.h"
+#include "propagateboundinformation.h"
+#include "setvariableids.h"
+#include "simplifyconstraints.h"
+
+namespace {
+
+std::string roadBenchmark(const std::string& model, int64_t depth) {
+  CORVELParseTree tree(model.c_str(), false, false);
+  std::vector<Node*>* parts = tree.getTree();
+  SetVariableIds ids;
+  ids.do_it(parts, tree.getBooleVarmap(), tree.getIntVarmap(), tree.getFloatVarmap());
+  PropagateBoundInformation propagation;
+  propagation.do_it(tree.getBounds(), parts, tree.getBooleVarmap(), tree.getIntVarmap(), tree.getFloatVarmap());
+  SimplifyConstraints simplify;
+  for (Node*& part : *parts) part = simplify.simplify(part);
+  ClassifyConstraints classify;
+  classify.do_it(parts);
+  return writeBenchmark(*parts, depth, static_cast<int64_t>(tree.getBooleVarmap()->getMaxVarId()));
+}
+
+TEST(WriteRelaxedBmcSolved, ParsedModelsThroughTheRoad) {
+  OSPREL_REQUIRE_Z3();
+  struct Case {
+    const char* model;
+    int depth;
+    const char* verdict;
+  } cases[] = {
+      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; TARGET x >= 2;", 1, "unsat"},
+      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; TARGET x >= 2;", 2, "sat"},
+      {"DECL float [0, 10] x; boole b; INIT x = 0 and !b; TRANS x' = x + 1; b' <-> x' >= 3; TARGET b;", 2, "unsat"},
+      {"DECL float [0, 10] x; boole b; INIT x = 0 and !b; TRANS x' = x + 1; b' <-> x' >= 3; TARGET b;", 3, "sat"},
+      // Squaring from 2 reaches 16 in two steps; the relaxation cannot be
+      // tighter than the square, so it finds that run too.
+      {"DECL float [0, 20] x; INIT x = 2; TRANS x' = x * x; TARGET x >= 15;", 2, "sat"},
+      // x >= 1 forces x^2 >= 1 through the tangent at 1, even relaxed.
+      {"DECL float [0, 4] x; float [0, 4] y; INIT x >= 1; TRANS x' = x; y' = y; TARGET x * x <= 0.25;", 1, "unsat"},
+      {"DECL float [0, 4] x; float [0, 4] y; INIT x * y >= 1 and x <= 0.5; TRANS x' = x; y' = y; TARGET y <= 1;", 0,
+       "unsat"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(solve(roadBenchmark(c.model, c.depth)), c.verdict) << c.model << " at depth " << c.depth;
+  }
+}
+
+}  // namespace
