@@ -14,16 +14,37 @@ namespace {
 
 const char* const kName = "WriteRelaxedBmc";
 
-// The interval of a term that must be bounded; a term without one is printed
-// before the run stops (the road always gives every term its interval).
+// The interval of a term that must be bounded.  The constraint
+// simplification runs after the bound propagation and may build sums and
+// products without one: such a term gets the outward-rounded interval of its
+// operands.  A term that has none even then is printed before the run stops.
 MpfrBoundValue* requireBV(Node* node) {
   Term* term = dynamic_cast<Term*>(node);
   assert(term != nullptr && "dynamic_cast<Term*>(node)");
-  if (term->getBV() == nullptr) {
-    Prettyprinter printer(&std::cout);
-    printer.print(term);
-    std::cout << std::endl;
+  if (term->getBV() != nullptr) return term->getBV();
+  MpfrBoundValue* computed = nullptr;
+  auto operand = [&](unsigned i) { return requireBV(node->getChild(i)); };
+  if (dynamic_cast<Addexp*>(node)) {
+    computed = mpfrboundop::addBound(operand(0), operand(1));
+  } else if (dynamic_cast<Subexp*>(node)) {
+    computed = mpfrboundop::subBound(operand(0), operand(1));
+  } else if (dynamic_cast<Multexp*>(node)) {
+    computed = mpfrboundop::multBound(operand(0), operand(1));
+  } else if (dynamic_cast<Minusexp*>(node)) {
+    computed = mpfrboundop::minusBound(operand(0));
+  } else if (auto* power = dynamic_cast<Powerexp*>(node)) {
+    auto* exponent = dynamic_cast<Integerconst*>(power->getChild(1));
+    if (exponent != nullptr && exponent->getValue() >= 0) {
+      computed = mpfrboundop::powBound(operand(0), static_cast<uint64_t>(exponent->getValue()));
+    }
   }
+  if (computed != nullptr) {
+    term->setBV(computed);
+    return computed;
+  }
+  Prettyprinter printer(&std::cout);
+  printer.print(term);
+  std::cout << std::endl;
   assert(term->getBV() != nullptr && "term->getBV() != __null");
   return term->getBV();
 }

@@ -11,6 +11,7 @@
 
 #include "corvel_test_support.h"
 #include "parsetree2smt.h"
+#include "setvariableids.h"
 #include "smt_check_support.h"
 
 namespace {
@@ -19,17 +20,9 @@ using namespace tovi_frontend;
 
 // Gives every variable node the id of its name, as the container's road
 // does before it writes.
-void setIds(Node* n, CORVELParseTree& tree) {
-  if (auto* v = dynamic_cast<Variable*>(n)) {
-    Variable_id_map* map = dynamic_cast<Boolvar*>(n)      ? tree.getBooleVarmap()
-                           : dynamic_cast<Integervar*>(n) ? tree.getIntVarmap()
-                                                          : tree.getFloatVarmap();
-    v->node_id_ = map->getId(v->getName());
-  }
-  if (auto* p = dynamic_cast<Polynomexp*>(n)) {
-    for (Realvar* v : *p->getVarList()) setIds(v, tree);
-  }
-  for (std::size_t i = 0; i < n->getNodeSize(); ++i) setIds(n->getChild(static_cast<unsigned>(i)), tree);
+void setIds(CORVELParseTree& tree) {
+  SetVariableIds ids;
+  ids.do_it(tree.getTree(), tree.getBooleVarmap(), tree.getIntVarmap(), tree.getFloatVarmap());
 }
 
 std::string tempName() { return "/tmp/osprel_p2smt_" + std::to_string(getpid()) + ".smt"; }
@@ -38,7 +31,7 @@ std::string tempName() { return "/tmp/osprel_p2smt_" + std::to_string(getpid()) 
 // NAME.
 std::string benchmarkOf(const std::string& model) {
   CORVELParseTree tree(model.c_str(), false, false);
-  for (Node* part : *tree.getTree()) setIds(part, tree);
+  setIds(tree);
   const std::string file = tempName();
   Parsetree2smt writer;
   EXPECT_TRUE(writer.do_it(&tree, file.c_str()));
@@ -123,7 +116,7 @@ TEST(Parsetree2smt, ConstantsAndPolynomials) {
 
 TEST(Parsetree2smt, UnwritableFileIsReported) {
   CORVELParseTree tree("DECL float [0, 1] x; EXPR x >= 0;", false, false);
-  for (Node* part : *tree.getTree()) setIds(part, tree);
+  setIds(tree);
   Parsetree2smt writer;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(writer.do_it(&tree, "/nonexistent-dir/x.smt"));
@@ -149,7 +142,7 @@ TEST(Parsetree2smt, RefusalsEndWithStatusOneAndWriteNoFile) {
     std::remove(file.c_str());
     corvel_test::RunResult r = corvel_test::runInChild([&] {
       CORVELParseTree tree(c.model, false, false);
-      for (Node* part : *tree.getTree()) setIds(part, tree);
+      setIds(tree);
       Parsetree2smt writer;
       writer.do_it(&tree, file.c_str());
     });

@@ -213,6 +213,26 @@ TEST(WriteRelaxedBmc, ProductsAndSquaresByFactorRange) {
   }
 }
 
+// Cell ends far above 10^8 square exactly; a square beyond 64 bits ends the
+// run instead of wrapping.
+TEST(WriteRelaxedBmc, LargeSquaresAreExact) {
+  Trees t;
+  t.declare("x", 1, {1000000000, 1}, {1000000001, 1});
+  std::string b = single(t, t.cmp<GTEexp>(t.square(t.real("x")), new Integerconst(0), false));
+  // Cells [1e9, 1e9 + 1/2] and [1e9 + 1/2, 1e9 + 1]; (1e9 + 1)^2 needs 60
+  // bits, more than a double holds.
+  EXPECT_NE(b.find("(/ 1000000000000000000 1)"), std::string::npos);
+  EXPECT_NE(b.find("(/ 4000000004000000001 4)"), std::string::npos);
+  EXPECT_NE(b.find("(/ 1000000002000000001 1)"), std::string::npos) << lastAssumption(b);
+  corvel_test::RunResult r = corvel_test::runInChild([] {
+    Trees big;
+    big.declare("x", 1, {4000000000, 1}, {4000000001, 1});
+    single(big, big.cmp<GTEexp>(big.square(big.real("x")), new Integerconst(0), false));
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("does not fit in 64 bits"), std::string::npos) << r.out;
+}
+
 TEST(WriteRelaxedBmc, RangeAssumptions) {
   Trees t;
   t.declare("i", 1, {-1, 1}, {1, 1});
@@ -346,6 +366,57 @@ TEST(WriteRelaxedBmcSolved, RelaxationHoldsEveryTrueProduct) {
   const std::string fix = "(assert (= real_id0 (/ 7 10)))\n(assert (= real_id1 (/ 13 10)))\n";
   EXPECT_EQ(solve(b, fix + "(assert (= real_id2 (/ 191 100)))\n"), "unsat");
   EXPECT_EQ(solve(b, fix + "(assert (= real_id3 (/ 269 100)))\n"), "unsat");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parsed models through the passes that run before the writer: variable ids,
+// bound propagation, constraint simplification, linearity classification.
+
+#include "classifyconstraints.h"
+#include "propagateboundinformation.h"
+#include "setvariableids.h"
+#include "simplifyconstraints.h"
+
+namespace {
+
+std::string roadBenchmark(const std::string& model, int64_t depth) {
+  CORVELParseTree tree(model.c_str(), false, false);
+  std::vector<Node*>* parts = tree.getTree();
+  SetVariableIds ids;
+  ids.do_it(parts, tree.getBooleVarmap(), tree.getIntVarmap(), tree.getFloatVarmap());
+  PropagateBoundInformation propagation;
+  propagation.do_it(tree.getBounds(), parts, tree.getBooleVarmap(), tree.getIntVarmap(), tree.getFloatVarmap());
+  SimplifyConstraints simplify;
+  for (Node*& part : *parts) part = simplify.simplify(part);
+  ClassifyConstraints classify;
+  classify.do_it(parts);
+  return writeBenchmark(*parts, depth, static_cast<int64_t>(tree.getBooleVarmap()->getMaxVarId()));
+}
+
+TEST(WriteRelaxedBmcSolved, ParsedModelsThroughTheRoad) {
+  OSPREL_REQUIRE_Z3();
+  struct Case {
+    const char* model;
+    int depth;
+    const char* verdict;
+  } cases[] = {
+      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; TARGET x >= 2;", 1, "unsat"},
+      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; TARGET x >= 2;", 2, "sat"},
+      {"DECL float [0, 10] x; boole b; INIT x = 0 and !b; TRANS x' = x + 1; b' <-> x' >= 3; TARGET b;", 2, "unsat"},
+      {"DECL float [0, 10] x; boole b; INIT x = 0 and !b; TRANS x' = x + 1; b' <-> x' >= 3; TARGET b;", 3, "sat"},
+      // Squaring from 2 reaches 16 in two steps; the relaxation cannot be
+      // tighter than the square, so it finds that run too.
+      {"DECL float [0, 20] x; INIT x = 2; TRANS x' = x * x; TARGET x >= 15;", 2, "sat"},
+      // x >= 1 forces x^2 >= 1 through the tangent at 1, even relaxed.
+      {"DECL float [0, 4] x; float [0, 4] y; INIT x >= 1; TRANS x' = x; y' = y; TARGET x * x <= 0.25;", 1, "unsat"},
+      {"DECL float [0, 4] x; float [0, 4] y; INIT x * y >= 1 and x <= 0.5; TRANS x' = x; y' = y; TARGET y <= 1;", 0,
+       "unsat"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(solve(roadBenchmark(c.model, c.depth)), c.verdict) << c.model << " at depth " << c.depth;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 // Expects: every variable node carries the id of its name, every term its
 // interval (bound propagation), every comparison its linear flag (linearity
 // classification).  Leaves behind: the tree unchanged except for the node id
-// given to a subterm that had none.
+// given to a subterm that had none, and the interval of its operands given to
+// a sum, difference, negation, product or power that had none (the
+// constraint simplification, which runs after the bound propagation, builds
+// such terms).
 //
 // The benchmark is a relaxation: initial states at step 0, the transition
 // from every step below the depth to the next, and the target at one of the
