@@ -212,6 +212,20 @@ TEST(PrintDnf, PartsOnStandardOutputProgressOnStandardError) {
 
 }
 
+// The print of the normal form runs no implication elimination: the
+// negation normal form refuses the implication with its text and status 1.
+TEST(PrintDnf, ImplicationIsRefusedWithStatusOne) {
+  corvel_test::RunResult res = corvel_test::runInChild([] {
+    CORVELParseTree tree("DECL float [0, 1] x; boole b;\nEXPR b -> x > 0.5;\n", false, false);
+    tree.printDnf();
+  });
+  EXPECT_EQ(1, res.status);
+  EXPECT_EQ(
+      "Not yet implemented. \n Before you can create negated normalform\nyou have to use the eliminate_impl "
+      "visitor!!!\n",
+      res.out);
+}
+
 TEST(PlotSimpleBoundDnf, NeedsOnePart) {
   corvel_test::RunResult res = corvel_test::runInChild([] {
     CORVELParseTree tree("DECL float [0, 1] x;\nINIT x <= 1;\nTRANS x' >= x;\nTARGET x >= 1;\n", false, false);
