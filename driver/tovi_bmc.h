@@ -12,6 +12,10 @@
 
 class tovi_solver;
 
+// The whole run of the program on its command line; returns 0 or ends the
+// process with the status of an error.
+int runOsprel(int argc, char** argv);
+
 // The depth being solved.
 extern int64_t current_bmc_depth_;
 // Seconds of user CPU time of all solves so far.

@@ -177,6 +177,12 @@ void set_var_expect_val(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k
 }
 
 bool solveAndReport(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k) {
+  if (settings.export_corvel) {
+    // The model as the translation has put it into the solver, instead of
+    // a solve.
+    tovi->export_to_Corvel();
+    endRun(0);
+  }
   std::cout << "SOLVING:\n" << "    k = " << k << "\n" << std::endl;
   const long tick_rate = sysconf(_SC_CLK_TCK);
   const clock_t t0 = cpuTimeTicks();
