@@ -24,6 +24,8 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
 # Prints one line per solved depth: model, depth, CPU seconds, interval.
+# DEPTH names the depth of a run that hits the time limit.
+DEPTH="-"
 run() {
   local label="$1"; shift
   local out="$WORK/out.txt"
@@ -35,12 +37,13 @@ run() {
     /^    Probability of satisfaction (greater|less) than/ { getline; iv = $NF }
     /^Time solver/ { printf "%-32s %6s %10s   %s\n", label, k, $(NF-3), iv }
   ' "$out"
-  if [ "$status" -eq 124 ]; then printf "%-32s %6s %10s\n" "$label" "-" ">${LIMIT}s"; fi
+  if [ "$status" -eq 124 ]; then printf "%-32s %6s %10s\n" "$label" "$DEPTH" ">${LIMIT}s"; fi
 }
 
 printf "%-32s %6s %10s   %s\n" "model" "depth" "cpu [s]" "probability"
 
 for m in "$ROOT"/examples/*.crv; do
+  DEPTH="-"
   run "$(basename "$m" .crv)" --i "$m" --max-depth=4 --dont-stop
 done
 
@@ -69,9 +72,11 @@ TARGET
   x >= 0.9;
 EOF
 for d in 10 20 40 80; do
+  DEPTH=$d
   run "logistic" --i "$WORK/logistic.crv" --start-depth=$d --max-depth=$d
 done
 for d in 10 20 40 80; do
+  DEPTH=$d
   run "logistic+dist" --i "$WORK/logistic_dist.crv" --start-depth=$d --max-depth=$d
 done
 
@@ -103,5 +108,6 @@ accumulator() {
 }
 for m in 14 45 141 447; do
   f=$(accumulator $m)
+  DEPTH=2
   run "accumulator m=$m ($(( m * (m + 1) / 2 )) st.)" --i "$f" --start-depth=2 --max-depth=2
 done
