@@ -42,9 +42,12 @@ bool has_nan(const dinterval& iv) { return std::isnan(iv.lb()) || std::isnan(iv.
 
 // Branch rule of an inverse cosine or sine: the preimage of lhs nearest to
 // the half-period of q's midpoint, q being the candidate value of the argument.
-dinterval inverse_trig(bool is_sin, const dinterval& lhs, const dinterval& q) {
+// Far out (or unbounded) the number of half-periods no longer fits an
+// integer: no branch is chosen.
+bool inverse_trig(bool is_sin, const dinterval& lhs, const dinterval& q, dinterval& out) {
   const double m = q.lb() + (q.ub() - q.lb()) * 0.5;
   const double p = 4 * std::atan(1.0);
+  if (!(std::fabs(m / p) < 1e15)) return false;
   const long s = m >= 0 ? 1 : -1;
   mpfi_t a, pi, r, t;
   mpfi_init(a);
@@ -76,12 +79,12 @@ dinterval inverse_trig(bool is_sin, const dinterval& lhs, const dinterval& q) {
     else
       mpfi_sub(r, t, a);
   }
-  const dinterval out = strongsat_graph::interval_from_mpfi(r);
+  out = strongsat_graph::interval_from_mpfi(r);
   mpfi_clear(a);
   mpfi_clear(pi);
   mpfi_clear(r);
   mpfi_clear(t);
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -376,7 +379,10 @@ bool strongsat_graph::propagate(const unary_complex_bound* c, const variable* d,
                    "as lhs contains numbers outside ", "[-1, 1].");
         return false;
       }
-      out = inverse_trig(c->op == SIN, other, cand_sol_box.val(c->arg));
+      if (!inverse_trig(c->op == SIN, other, cand_sol_box.val(c->arg), out)) {
+        trace_line(propagation_diagnostics, "no branch of the inverse can be chosen that far out");
+        return false;
+      }
       break;
     case ABS:
       if (to_lhs) {

@@ -484,6 +484,8 @@ TEST(StrongsatPropagation, UnaryOperators) {
       {"cos to arg", COS, 0, 0, false, iv(0.5, 0.5), iv(5, 6), true, 2 * pi - pi / 3, 2 * pi - pi / 3},
       {"sin to arg", SIN, 0, 0, false, iv(0.5, 0.5), iv(2, 3), true, pi - pi / 6, pi - pi / 6},
       {"cos outside", COS, 0, 0, false, iv(0.5, 1.5), iv(2, 3), false, 0, 0},
+      {"sin far out", SIN, 0, 0, false, iv(0.5, 0.5), iv(1e300, 1e300), false, 0, 0},
+      {"cos unbounded", COS, 0, 0, false, iv(0.5, 0.5), iv(0, inf), false, 0, 0},
   };
   for (const prop_case& r : rows) {
     model m;
