@@ -250,9 +250,12 @@ bool strongsat_graph::dag_search::propagate_forward(vnode* v) {
   trace_line(g.dag_trace, "Propagating forward from ", static_cast<const void*>(v), " (", v->my_var, ")");
   while (!v->no_edges()) {
     edge* e = v->get_and_remove_next_edge();
+    trace_line(g.dag_trace, "Removed edge ", static_cast<const void*>(e), " from vnode.");
     cnode* k = e->con;
     e->remove_from_constraint();
     const constraint* c = k->my_constraint;
+    trace_line(g.dag_trace, "Removed edge ", static_cast<const void*>(e), " from constraint ",
+               static_cast<const void*>(k), " (", c, ")");
     assert(!k->no_edges());
     if (k->edges_to_vars.size() == 1) {
       edge* e2 = k->get_and_remove_next_edge();
@@ -312,6 +315,9 @@ bool strongsat_graph::dag_search::propagate_backward(vnode* v) {
   cnode* k = e->con;
   e->remove_from_constraint();
   const constraint* c = k->my_constraint;
+  trace_line(g.dag_trace, "Backwards propagating from ", static_cast<const void*>(v), "(", v->my_var, "), ",
+             "removing edge ", static_cast<const void*>(e), " from constraint ", static_cast<const void*>(k), "(", c,
+             ")");
   if (g.defined_var[c->id] != nullptr) {
     trace_line(g.dag_diagnostics, "During backwards propagation from variable", " ", v->my_var, " the constraint ", c,
                " was reached which already had ", g.defined_var[c->id], " as defined var. This is believed to be ",

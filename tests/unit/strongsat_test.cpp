@@ -652,3 +652,56 @@ TEST(StrongsatEvaluation, RootOutsideDomainIsNotSatisfied) {
 }
 
 }  // namespace
+
+namespace {
+
+// With every channel enabled the check writes its trace and still answers
+// the same; a failing search says why.
+TEST(StrongsatTrace, ChannelsWhenEnabled) {
+  const auto enable_all = [](strongsat_graph& g) {
+    for (ostream_wrapper* ch : {&g.marking_trace, &g.marking_diagnostics, &g.dag_trace, &g.dag_diagnostics,
+                                &g.propagation_trace, &g.propagation_diagnostics, &g.solution_output,
+                                &g.consistency_trace})
+      ch->enabled = true;
+  };
+  {
+    model m;
+    variable* y = m.real("y", 2, 2);
+    variable* x = m.real("x", 1, 2);
+    variable* a = m.real("a", 0, 1);
+    variable* b = m.real("b", 0, 1);
+    variable* mn = m.real("mn", -1, 1);
+    m.g.new_unary_cb(y, EQU, 0, 2, POW, x);
+    m.g.new_binary_cb(mn, EQU, a, MIN, b);
+    m.g.new_binary_cb(mn, LEQ, x, ADD, y);
+    EXPECT_EQ(m.g.new_unary_cb(y, EQU, 0, 2, POW, x), nullptr);
+    enable_all(m.g);
+    testing::internal::CaptureStdout();
+    const bool consistent = m.g.is_consistent(m.cand);
+    const bool proven = m.run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(consistent);
+    EXPECT_TRUE(proven);
+    for (const char* line : {"Variable VAR_0_y has same upper and lower bound.",
+                             "Successfully found a directed acyclic graph suitable for strongsat propagation.",
+                             "VAR_1_x is defined by VAR_0_y = pow(VAR_1_x, 2)",
+                             "The following box contains at least one solution. Auxiliary variables are printed.",
+                             "Consistency check successful", "graph {"})
+      EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  }
+  {
+    model m;
+    variable* x = m.real("x");
+    variable* y = m.real("y");
+    variable* z = m.real("z");
+    m.g.new_binary_cb(x, EQU, y, ADD, z);
+    m.g.new_binary_cb(x, EQU, y, MUL, z);
+    enable_all(m.g);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m.search());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("The graph is thus cyclic."), std::string::npos) << out;
+  }
+}
+
+}  // namespace
