@@ -80,6 +80,11 @@ namespace mpfrboundop {
 MpfrBoundValue* addBound(MpfrBoundValue* a, MpfrBoundValue* b);
 MpfrBoundValue* subBound(MpfrBoundValue* a, MpfrBoundValue* b);
 MpfrBoundValue* multBound(MpfrBoundValue* a, MpfrBoundValue* b);
+// Whether 0 is a member of the interval (a strict end at 0 excludes it).
+bool containsZero(const MpfrBoundValue* a);
+// a / b for a divisor that does not contain 0 (checked); an end of the
+// divisor that is a strict 0 makes the quotient unbounded on that side.
+MpfrBoundValue* divBound(MpfrBoundValue* a, MpfrBoundValue* b);
 MpfrBoundValue* minusBound(MpfrBoundValue* a);
 MpfrBoundValue* expBound(MpfrBoundValue* a);
 MpfrBoundValue* maxBound(MpfrBoundValue* a, MpfrBoundValue* b);

@@ -260,6 +260,33 @@ MpfrBoundValue* multBound(MpfrBoundValue* a, MpfrBoundValue* b) {
   return r;
 }
 
+bool containsZero(const MpfrBoundValue* a) {
+  const int s = sgn(a->getLower()), S = sgn(a->getUpper());
+  const bool from_below = s < 0 || (s == 0 && !a->isLbStrict());
+  const bool to_above = S > 0 || (S == 0 && !a->isUbStrict());
+  return from_below && to_above;
+}
+
+// a times the reciprocal of b.  1/y is monotone decreasing on each side of 0,
+// so the reciprocal's lower end comes from b's upper end and vice versa; a
+// zero end of b (strict, since b does not contain 0) gives an infinite end of
+// the side b lies on, whatever the sign of that zero.  Both steps round
+// outward, so the product encloses every quotient.
+MpfrBoundValue* divBound(MpfrBoundValue* a, MpfrBoundValue* b) {
+  assert(!containsZero(b));
+  Num lo, hi;
+  if (sgn(b->getUpper()) == 0)
+    mpfr_set_inf(lo, -1);
+  else
+    mpfr_si_div(lo, 1, b->getUpper(), MPFR_RNDD);
+  if (sgn(b->getLower()) == 0)
+    mpfr_set_inf(hi, 1);
+  else
+    mpfr_si_div(hi, 1, b->getLower(), MPFR_RNDU);
+  MpfrBoundValue reciprocal(lo, hi, false, false);
+  return multBound(a, &reciprocal);
+}
+
 MpfrBoundValue* minusBound(MpfrBoundValue* a) {
   MpfrBoundValue* r = fresh();
   mpfr_neg(A::lo(r), a->getUpper(), MPFR_RNDD);

@@ -7,6 +7,7 @@
 #include <map>
 #include <type_traits>
 
+#include "exact_fold.h"
 #include "normalization.h"
 #include "pattern.h"
 
@@ -19,65 +20,10 @@ typedef aux::Rational Q;
 const Q kZero(0, 1);
 const Q kOne(1, 1);
 
-// --- exact constant arithmetic -------------------------------------------
-//
-// Every fold is computed exactly on 128 bits and reduced; a result that does
-// not fit the symmetric 64-bit range comes from the model's constants, so
-// the run ends with a message and status 1 instead of wrapping or failing
-// an internal check.
+// Constants are folded exactly through exact_fold.h: an overflow ends the
+// run with a message and status 1 instead of wrapping.
 
-void writeValue(std::ostream& os, const Q& v) {
-  if (v.getNumerator() < 0) os << "(";
-  os << v.getNumerator();
-  if (v.getDenominator() != 1) os << "/" << v.getDenominator();
-  if (v.getNumerator() < 0) os << ")";
-}
-
-[[noreturn]] void constantOverflow(const Q& a, const char* op, const Q& b) {
-  std::cout << "The exact value of ";
-  writeValue(std::cout, a);
-  std::cout << op;
-  writeValue(std::cout, b);
-  std::cout << " in the formula does not fit in 64-bit integers." << std::endl;
-  std::exit(1);
-}
-
-Q exactAdd(const Q& a, const Q& b) {
-  Q r = kZero;
-  if (!Q::trySum(a, b, &r)) constantOverflow(a, " + ", b);
-  return r;
-}
-
-Q exactMul(const Q& a, const Q& b) {
-  Q r = kZero;
-  if (!Q::tryProduct(a, b, &r)) constantOverflow(a, " * ", b);
-  return r;
-}
-
-Q exactDiv(const Q& a, const Q& b) {
-  assert(b.getNumerator() != 0);
-  Q r = kZero;
-  if (!Q::tryQuotient(a, b, &r)) constantOverflow(a, " / ", b);
-  return r;
-}
-
-// base^k for an integer k >= 0, by repeated squaring.
-Q exactPow(const Q& base, int64_t k) {
-  assert(k >= 0 && "an exponent is not negative");
-  Q result = kOne;
-  Q square = base;
-  const Q exponent(k, 1);
-  while (k > 0) {
-    if (k & 1) {
-      if (!Q::tryProduct(result, square, &result)) constantOverflow(base, "^", exponent);
-    }
-    k >>= 1;
-    if (k > 0 && !Q::tryProduct(square, square, &square)) constantOverflow(base, "^", exponent);
-  }
-  return result;
-}
-
-Q negated(const Q& v) { return exactMul(Q(-1, 1), v); }
+Q negated(const Q& v) { return exactNeg(v); }
 
 // Relations: the node class built, its mirror (the relation that holds when
 // the two sides are exchanged), the test of pass 8 on two constants, whether

@@ -78,6 +78,10 @@ inline void printInto(std::ostream& os, Node* n) {
   else if (dynamic_cast<Maxexp*>(n)) op = "max";
   else if (dynamic_cast<Absexp*>(n)) op = "abs";
   else if (dynamic_cast<Sinusexp*>(n)) op = "sin";
+  else if (dynamic_cast<Cosinusexp*>(n)) op = "cos";
+  else if (dynamic_cast<Expexp*>(n)) op = "exp";
+  else if (dynamic_cast<Lnexp*>(n)) op = "ln";
+  else if (dynamic_cast<Nrtexp*>(n)) op = "nrt";
   else if (dynamic_cast<LTexp*>(n)) op = "<";
   else if (dynamic_cast<LTEexp*>(n)) op = "<=";
   else if (dynamic_cast<GTexp*>(n)) op = ">";
