@@ -1,0 +1,127 @@
+// Safe simple bounds: a comparison keeps a constant right-hand side only when
+// the solver's doubles hold that constant exactly; any other constant moves
+// into the term, t ~ k becoming (t - k) ~ 0, so the rounding of k happens in
+// an outward-rounded interval operation instead of in a bound.
+#include "generate_safe_simp_bounds.h"
+
+#include <cassert>
+#include <iostream>
+#include <memory>
+
+#include "corvel_parser.h"
+#include "prettyprinter.h"
+
+namespace tovi_frontend {
+
+Node* GenSafeSimpBound::do_it(Node* part) {
+  part->accept(this);
+  return part;
+}
+
+void GenSafeSimpBound::visitChildren(Node* node) {
+  for (std::size_t i = 0; i < node->getNodeSize(); ++i) node->getChild(i)->accept(this);
+}
+
+bool GenSafeSimpBound::isExactDouble(Node* constant) {
+  const MpfrBoundValue* bv = static_cast<Constant*>(constant)->getBV();
+  // A constant made without an interval (the road builds none) is read
+  // exactly; a rational known only by its interval has one.
+  std::unique_ptr<MpfrBoundValue> own;
+  if (bv == nullptr) {
+    const aux::Rational value = norm::constValue(constant);
+    own.reset(new MpfrBoundValue(value.getNumerator(), value.getDenominator()));
+    bv = own.get();
+  }
+  // Not-a-number compares unequal, so such an end is never taken as exact.
+  return bv->getLowerDouble() == bv->getUpperDouble();
+}
+
+Node* GenSafeSimpBound::safeBound(Node* comparison) {
+  assert(comparison->getNodeSize() == 2);
+  assert(dynamic_cast<Constant*>(comparison->getChild(1)));
+  if (isExactDouble(comparison->getChild(1))) return comparison;
+  Node* term = comparison->getChild(0);
+  Node* constant = comparison->getChild(1);
+  Subexp* difference = new Subexp(term, constant);
+  comparison->setChild(difference, 0);
+  comparison->setChild(new Realconst(0, 1), 1);
+  return comparison;
+}
+
+// The texts are matched by users' scripts: keep them as they are.
+void GenSafeSimpBound::refuse(Node* comparison, const char* kind) {
+  std::cout.flush();
+  std::cerr << "At expression: ";
+  Prettyprinter printer(&std::cerr);
+  printer.print(comparison);
+  std::cerr << std::endl;
+  std::cerr << "Visitor GenSafeSimpBound is not supporting " << kind << "\n";
+  std::cerr.flush();
+  corvel_exit(1);
+}
+
+Node* GenSafeSimpBound::visit(EQexp* node) { refuse(node, "EQexp"); }
+Node* GenSafeSimpBound::visit(NEQexp* node) { refuse(node, "NEQexp"); }
+Node* GenSafeSimpBound::visit(GTEexp* node) { return safeBound(node); }
+Node* GenSafeSimpBound::visit(GTexp* node) { return safeBound(node); }
+Node* GenSafeSimpBound::visit(LTEexp* node) { return safeBound(node); }
+Node* GenSafeSimpBound::visit(LTexp* node) { return safeBound(node); }
+
+Node* GenSafeSimpBound::visit(Andexp* node) { visitChildren(node); return node; }
+Node* GenSafeSimpBound::visit(Orexp* node) { visitChildren(node); return node; }
+Node* GenSafeSimpBound::visit(Xorexp* node) { visitChildren(node); return node; }
+
+#define OSPREL_VISIT_BINARY(C)              \
+  Node* GenSafeSimpBound::visit(C* node) {  \
+    assert(node->getNodeSize()==2);         \
+    node->getChild(0)->accept(this);        \
+    node->getChild(1)->accept(this);        \
+    return node;                            \
+  }
+OSPREL_VISIT_BINARY(L_Implexp)
+OSPREL_VISIT_BINARY(R_Implexp)
+OSPREL_VISIT_BINARY(Bi_Implexp)
+#undef OSPREL_VISIT_BINARY
+
+Node* GenSafeSimpBound::visit(Notexp* node) {
+  assert(node->getNodeSize()==1);
+  node->getChild(0)->accept(this);
+  return node;
+}
+
+Node* GenSafeSimpBound::visit(Node* node) { assert(false); return node; }
+Node* GenSafeSimpBound::visit(Boolexp* node) { assert(false); return node; }
+Node* GenSafeSimpBound::visit(Term* node) { assert(false); return node; }
+Node* GenSafeSimpBound::visit(Variable* node) { assert(false); return node; }
+Node* GenSafeSimpBound::visit(Fiteexp* node) { assert(false); return node; }
+
+#define OSPREL_UNCHANGED(C) \
+  Node* GenSafeSimpBound::visit(C* node) { return node; }
+OSPREL_UNCHANGED(Boolvar)
+OSPREL_UNCHANGED(Integervar)
+OSPREL_UNCHANGED(Realvar)
+OSPREL_UNCHANGED(Addexp)
+OSPREL_UNCHANGED(Subexp)
+OSPREL_UNCHANGED(Multexp)
+OSPREL_UNCHANGED(Divexp)
+OSPREL_UNCHANGED(Sinusexp)
+OSPREL_UNCHANGED(Cosinusexp)
+OSPREL_UNCHANGED(Minusexp)
+OSPREL_UNCHANGED(Iteexp)
+OSPREL_UNCHANGED(Polynomexp)
+OSPREL_UNCHANGED(Powerexp)
+OSPREL_UNCHANGED(Nrtexp)
+OSPREL_UNCHANGED(Lnexp)
+OSPREL_UNCHANGED(Expexp)
+OSPREL_UNCHANGED(Minexp)
+OSPREL_UNCHANGED(Maxexp)
+OSPREL_UNCHANGED(Odeexp)
+OSPREL_UNCHANGED(Absexp)
+OSPREL_UNCHANGED(Boolconst)
+OSPREL_UNCHANGED(Integerconst)
+OSPREL_UNCHANGED(Realconst)
+#undef OSPREL_UNCHANGED
+
+Node* GenSafeSimpBound::visit(Flowinvarexp* node) { return Visitor::visit(node); }
+
+}  // namespace tovi_frontend
