@@ -22,6 +22,7 @@
 #include "deleter.h"
 #include "collect_vars_in_formula_part.h"
 #include "propagateboundinformation.h"
+#include "simplifyconstraints.h"
 #include "simplifytruefalse.h"
 
 // --- the parser's tables ---------------------------------------------------
@@ -138,10 +139,11 @@ class CORVELParseTree : public ParseTree {
   // Brings the formula parts into the form the translation expects (run
   // once, after the parse): no equation, disequation or division is left;
   // every comparison has a constant right-hand side that is exactly one
-  // double; Boolean constants occur only as a whole part; every term has its
-  // interval and constant-term flag; with give_ids every node but a Boolean
-  // constant and an exponent has an id, equal subterms of all parts sharing
-  // one.  Fills the two bit vectors and the variable sets of `collectvars_`.
+  // double; Boolean constants occur only as a whole part; every arithmetic
+  // term has its interval and constant-term flag; with give_ids every node
+  // but a Boolean constant and an exponent has an id, equal subterms of all
+  // parts sharing one.  Fills the two bit vectors and the variable sets of
+  // `collectvars_`.
   void preprocess(bool give_ids);
   // Sets the bit of every declared variable that is not a defined constant
   // in `declared_var_ids_`; bits are never cleared.
@@ -151,6 +153,7 @@ class CORVELParseTree : public ParseTree {
   // pipelines share.
   Simplifytruefalse simplifytruefalse_;
   PropagateBoundInformation propagate_bound_information_;
+  SimplifyConstraints simplify_constraints_;
   // The variable instances of each part; read by the translation.
   Collectvars collectvars_;
 

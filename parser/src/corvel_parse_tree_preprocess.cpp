@@ -11,6 +11,7 @@
 #include "generate_safe_simp_bounds.h"
 #include "giveidtoconstraints.h"
 #include "normalization.h"
+#include "putconsttorhs.h"
 #include "sharing.h"
 
 namespace tovi_frontend {
@@ -38,6 +39,11 @@ void CORVELParseTree::preprocess(bool give_ids) {
   Sharing normal_sharing(0);
   Normalization normalization(&normal_sharing);
   for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = normalization.normalize(parts[i]);
+
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = simplify_constraints_.simplify(parts[i]);
+
+  PutConstToRhs put_const_to_rhs;
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = put_const_to_rhs.do_it(parts[i]);
 
   GenSafeSimpBound safe_bounds;
   for (Node* part : parts) safe_bounds.do_it(part);

@@ -21,7 +21,85 @@ Normalization::Normalization(Visitor* sharer)
 
 Normalization::~Normalization() {}
 
-Node* Normalization::normalize(Node* root) { return runPasses(root, 0, kLastPass); }
+namespace {
+
+// Appends to `out`, in the order in which pass 11 lifts them, the operands
+// of the connective `node` of class X once every X directly below an X is
+// dissolved: first the operands that are no X, then those of each X operand
+// in turn.  The X operands dissolved are collected in `dissolved`.  Works
+// with its own stack, since a chain of constraints can be very deep.
+template <class X>
+void liftOperands(Node* node, std::vector<Node*>* out, std::vector<Node*>* dissolved) {
+  std::vector<Node*> pending{node};
+  while (!pending.empty()) {
+    Node* n = pending.back();
+    pending.pop_back();
+    const std::vector<Node*>& kids = norm::kids(n);
+    for (Node* c : kids) {
+      if (dynamic_cast<X*>(c) == nullptr) out->push_back(c);
+    }
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      if (dynamic_cast<X*>(*it) != nullptr) {
+        pending.push_back(*it);
+        dissolved->push_back(*it);
+      }
+    }
+  }
+}
+
+template <class X>
+bool hasOperandOfItsClass(Node* node) {
+  for (Node* c : norm::kids(node)) {
+    if (dynamic_cast<X*>(c) != nullptr) return true;
+  }
+  return false;
+}
+
+template <class X>
+void dissolveInto(Node* node, std::vector<Node*>* lifted, std::vector<Node*>* dissolved) {
+  lifted->clear();
+  dissolved->clear();
+  liftOperands<X>(node, lifted, dissolved);
+  std::vector<Node*>& kids = norm::kids(node);
+  kids.clear();
+  for (Node* c : *lifted) node->addChild(c);
+  for (Node* d : *dissolved) {
+    norm::kids(d).clear();
+    delete d;
+  }
+  node->setSharingId(0);
+}
+
+// Dissolves every conjunction directly below a conjunction, and every
+// disjunction directly below a disjunction, into its parent.  The parser
+// reads a part of n constraints as a chain of n - 1 nested two-child
+// conjunctions; pass 11 would flatten it level by level, building and
+// identifying a conjunction of every length from 2 to n: quadratic in time
+// and in the size of the sharing table.  No pass before 11 has a rule for
+// conjunctions or disjunctions, and pass 11 meets the operands in the order
+// in which it would have lifted them, so the result is the same.
+void flattenConnectives(Node* root) {
+  std::vector<Node*> stack{root};
+  std::vector<Node*> lifted;
+  std::vector<Node*> dissolved;
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (dynamic_cast<Andexp*>(n) != nullptr && hasOperandOfItsClass<Andexp>(n)) {
+      dissolveInto<Andexp>(n, &lifted, &dissolved);
+    } else if (dynamic_cast<Orexp*>(n) != nullptr && hasOperandOfItsClass<Orexp>(n)) {
+      dissolveInto<Orexp>(n, &lifted, &dissolved);
+    }
+    for (Node* c : norm::kids(n)) stack.push_back(c);
+  }
+}
+
+}  // namespace
+
+Node* Normalization::normalize(Node* root) {
+  flattenConnectives(root);
+  return runPasses(root, 0, kLastPass);
+}
 
 Node* Normalization::runPasses(Node* root, int32_t first, int32_t last) {
   assert(root != nullptr);

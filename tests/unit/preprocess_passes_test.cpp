@@ -23,6 +23,7 @@
 #include "generate_safe_simp_bounds.h"
 #include "giveidtoconstraints.h"
 #include "nodeop.h"
+#include "normalization.h"
 #include "norm_test_util.h"
 #include "sharing.h"
 #include "simplifytruefalse.h"
@@ -542,6 +543,41 @@ TEST(DetectConstTerms, MarksTermsBuiltOnlyFromConstants) {
   pass.do_it(part);
   EXPECT_EQ(6u, pass.constTerms().size());
   freeTree(part);
+}
+
+}  // namespace
+
+// --- the normalization of long constraint lists --------------------------------
+
+namespace {
+
+// Dissolving nested conjunctions before the passes must leave the result of
+// the normalization exactly as the passes alone make it.
+TEST(NormalizationOfConstraintLists, SameResultAsThePassesAlone) {
+  const char* models[] = {
+      "DECL float [-10, 10] x, y; boole a, b;\nEXPR x + y <= 3; a or b; x * y >= 1; (a and b) and x < 2; "
+      "a -> (b and (x > 1 and y > 1)); x = 2; !(a or (b or x > 0));",
+      "DECL int [0, 10] pos; boole arrived;\nINIT pos = 0; !arrived;\n"
+      "TRANS pos' = pos + 1; arrived' <-> pos' >= 3; (pos < 2 or pos > 5) or arrived;\nTARGET arrived;",
+      "DECL boole a, b, c, d;\nEXPR a + b + c >= 2; b + c + d <= 1 or a; a; b; a;",
+  };
+  for (const char* model : models) {
+    CORVELParseTree tree(model, false, false);
+    for (Node* part : *tree.getTree()) {
+      Node* mine = copyOf(part);
+      Node* plain = copyOf(part);
+      Sharing mine_sharing(0);
+      Normalization mine_norm(&mine_sharing);
+      mine = mine_norm.normalize(mine);
+      Sharing plain_sharing(0);
+      Normalization plain_norm(&plain_sharing);
+      plain = plain_norm.runPasses(plain, 0, Normalization::kLastPass);
+      EXPECT_EQ(str(plain), str(mine)) << model;
+      EXPECT_EQ("", treeProblems(mine));
+      freeTree(mine);
+      freeTree(plain);
+    }
+  }
 }
 
 }  // namespace

@@ -422,6 +422,10 @@ TEST(PropagateBoundInformation, TranscendentalTermsEncloseSampledValues) {
       {"exp", [](Node* a) { return mk<Expexp>({a}); }, mpfr_exp},
       {"sin", [](Node* a) { return mk<Sinusexp>({a}); }, mpfr_sin},
       {"cos", [](Node* a) { return mk<Cosinusexp>({a}); }, mpfr_cos},
+      {"cube root", [](Node* a) { return mk<Nrtexp>({a, ic(3)}); },
+       [](mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_rootn_ui(r, x, 3, rnd); }},
+      {"square", [](Node* a) { return pw(a, 2); },
+       [](mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd) { return mpfr_sqr(r, x, rnd); }},
   };
   for (const Case& c : cases) {
     Model m;
@@ -662,6 +666,16 @@ TEST(PropagateBoundInformation, ParsedModelsDecidedByDeclaredRanges) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.parts, decidedParts(c.model)) << c.model;
   }
+}
+
+TEST(PropagateBoundInformation, BooleanModelGetsIds) {
+  CORVELParseTree tree("DECL boole p, q; EXPR p or !q;", false, false);
+  PropagateBoundInformation pass;
+  Node* root = pass.do_it(tree.getBounds(), tree.getTree(), tree.getBooleVarmap(), tree.getIntVarmap(),
+                          tree.getFloatVarmap());
+  EXPECT_EQ("(or p (not q))", str(root));
+  EXPECT_EQ(tree.getBooleVarmap()->getId("p"), root->getChild(0)->getNodeId());
+  EXPECT_EQ(tree.getBooleVarmap()->getId("q"), root->getChild(1)->getChild(0)->getNodeId());
 }
 
 }  // namespace
