@@ -149,10 +149,11 @@ class CORVELParseTree : public ParseTree {
   // Brings the formula parts into the form the translation expects (run
   // once, after the parse): no equation, disequation or division is left;
   // every comparison has a constant right-hand side that is exactly one
-  // double; Boolean constants occur only as a whole part; every term has its
-  // interval and constant-term flag; with give_ids every node but a Boolean
-  // constant and an exponent has an id, equal subterms of all parts sharing
-  // one.  Fills the two bit vectors and the variable sets of `collectvars_`.
+  // double; Boolean constants occur only as a whole part; every arithmetic
+  // term has its interval and constant-term flag; with give_ids every node
+  // but a Boolean constant and an exponent has an id, equal subterms of all
+  // parts sharing one.  Fills the two bit vectors and the variable sets of
+  // `collectvars_`.
   void preprocess(bool give_ids);
   // Sets the bit of every declared variable that is not a defined constant
   // in `declared_var_ids_`; bits are never cleared.

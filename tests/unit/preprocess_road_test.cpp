@@ -93,6 +93,10 @@ const ModelCase kModels[] = {
      "TARGET y*x <= 4; y + x < 2 or b;"},
     {"three parts with constant parts",
      "DECL float [0, 1] x; boole b;\nINIT true; TRANS x' >= x; b' xor b; TARGET x > 5;"},
+    {"unbounded declarations", "DECL int k; float [-inf, 5] y; float [0, inf] z;\n"
+                               "EXPR k + y > 3; y * y < 1/3; z * k >= y or k = 2;"},
+    {"extrema and roots", "DECL float [-1, 1] x, y;\n"
+                          "EXPR min(x, 1/2) >= max(-y, -1/3) - 2/3; nrt(x^2 + 1, 2) <= abs(y) + 1;"},
     {"large constants", "DECL float [-10, 10] x; int [-100, 100] k;\n"
                         "EXPR x <= 9007199254740993; k >= -9007199254740993 or x > 0.1; x < 1/3;"},
 };
@@ -216,6 +220,80 @@ TEST(PreprocessRoad, DeclaredVariableIds) {
   tree.collectVariableIds();
   EXPECT_EQ(first, tree.declared_var_ids_);
   EXPECT_EQ(tree.getFloatVarmap()->getId("x") + 1, first.size());
+}
+
+// The checker is no rubber stamp: each kind of violation, planted in a
+// preprocessed model, is reported.
+TEST(PreprocessRoad, CheckerReportsPlantedViolations) {
+  struct Plant {
+    const char* expected;
+    std::function<void(std::vector<Node*>&)> plant;
+  };
+  const Plant plants[] = {
+      {"EQexp left", [](std::vector<Node*>& parts) {
+         Node* c = parts[0]->getChild(0);
+         parts[0]->setChild(new EQexp(c->getChild(0), c->getChild(1)), 0);
+         c->getChildrenList()->clear();
+         delete c;
+       }},
+      {"no id", [](std::vector<Node*>& parts) { parts[0]->getChild(0)->setNodeId(0); }},
+      {"Boolean constant below", [](std::vector<Node*>& parts) {
+         Node* c = parts[0]->getChild(1);
+         parts[0]->setChild(new Boolconst(true), 1);
+         Deleter().deleteTree(c);
+       }},
+      {"not exactly one double", [](std::vector<Node*>& parts) {
+         Node* c = parts[0]->getChild(0);
+         Node* k = c->getChild(1);
+         c->setChild(new Realconst(1, 3), 1);
+         delete k;
+       }},
+      {"equal subterms with two ids", [](std::vector<Node*>& parts) {
+         // The second conjunct repeats the first one's term.
+         parts[0]->getChild(1)->getChild(0)->setNodeId(parts[0]->getNodeId() + 1000);
+       }},
+      {"of a variable", [](std::vector<Node*>& parts) {
+         std::function<Node*(Node*)> variable = [&](Node* n) -> Node* {
+           if (dynamic_cast<Variable*>(n)) return n;
+           for (Node* c : *n->getChildrenList()) {
+             if (Node* v = variable(c)) return v;
+           }
+           return nullptr;
+         };
+         parts[0]->getChild(0)->setNodeId(variable(parts[0])->getNodeId());
+       }},
+      {"term without interval", [](std::vector<Node*>& parts) {
+         static_cast<Term*>(parts[0]->getChild(0)->getChild(0))->setBV(nullptr);
+       }},
+      {"wrong constant-term flag", [](std::vector<Node*>& parts) {
+         static_cast<Term*>(parts[0]->getChild(0)->getChild(0))->setConstTerm(true);
+       }},
+  };
+  for (const Plant& p : plants) {
+    CORVELParseTree tree("DECL float [-2, 2] x, y;\nEXPR sin(x) + y <= 1; sin(x) + y >= -1;", false, false);
+    tree.preprocess(true);
+    ASSERT_EQ("", preprocessProblems(tree));
+    ASSERT_EQ(2u, tree.getTree()->at(0)->getNodeSize());
+    p.plant(*tree.getTree());
+    EXPECT_NE(std::string::npos, preprocessProblems(tree).find(p.expected)) << p.expected;
+  }
+}
+
+// A construct that a pass of the road refuses ends the run with its message
+// and status 1.
+TEST(PreprocessRoad, RefusalsEndWithStatusOne) {
+  const char* models[] = {
+      "DECL float [1, 2] x; EXPR ln(x) > 0;",
+      "DECL float [1, 2] x, y; EXPR x / y > 0;",
+  };
+  for (const char* model : models) {
+    corvel_test::RunResult r = corvel_test::runInChild([&] {
+      CORVELParseTree tree(model, false, false);
+      tree.preprocess(true);
+    });
+    EXPECT_EQ(1, r.status) << model << r.out << r.err;
+    EXPECT_FALSE((r.out + r.err).empty()) << model;
+  }
 }
 
 // --- golden dumps ----------------------------------------------------------------
