@@ -202,7 +202,9 @@ void AddTreeToTovi::addInitial(int64_t k) {
     }
     return;
   }
-  addClause(std::vector<constraint*>{translatePart(parts[0])});
+  constraint* whole = translatePart(parts[0]);
+  clauseOf({whole});
+  addBuiltClause();
 }
 
 void AddTreeToTovi::addTrans(int64_t k, uint64_t n) {
@@ -223,7 +225,9 @@ void AddTreeToTovi::addTrans(int64_t k, uint64_t n) {
     return;
   }
   for (uint64_t i = 0; i < n; ++i) {
-    addClause(std::vector<constraint*>{translatePart(part)});
+    constraint* step = translatePart(part);
+    clauseOf({step});
+    addBuiltClause();
     ++current_index_;
   }
 }

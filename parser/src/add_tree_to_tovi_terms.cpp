@@ -286,7 +286,8 @@ void AddTreeToTovi::translateOperator(Term* node, term_op op) {
   }
   if (!isCbAdded(cb)) {
     markCbAdded(cb);
-    addClause(std::vector<constraint*>{cb});
+    clauseOf({cb});
+    addBuiltClause();
   }
   var_stack_.push_back(aux);
 }

@@ -274,3 +274,32 @@ TEST(CreatecorvelclausesDeathTest, RefusedShapesEndWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The container's clause generation gives the atoms the ids of their
+// structure after the generator ran.  The negation the reverse clauses hold
+// for the atom then still carries the id it was made with, yet prints the
+// atom's new id, so every clause names ids the atom list has.
+TEST(Createcorvelclauses, ContainerRenumbersAtomsAndNegationsFollow) {
+  tovi_frontend::CORVELParseTree tree("DECL float [0, 10] x, y; boole b, c; EXPR c or (b and x + y > 3);", false,
+                                      false);
+  tree.generateClauses(/*multinodes=*/true, /*both_directions=*/true);
+  Createcorvelclauses& gen = tree.createcorvelclauses_;
+  ASSERT_FALSE(gen.constraints_.empty());
+  Node* atom = gen.constraints_[0];
+  const std::string atom_ids = std::to_string(atom->getNodeId()) + "," + std::to_string(atom->getInstanceId());
+  bool stale_copy = false;
+  for (const auto& clause : gen.getInitClauses())
+    for (Node* literal : clause)
+      if (dynamic_cast<Notexp*>(literal) && gen.literalIds(literal).first == atom->getNodeId())
+        stale_copy = stale_copy || literal->getChild(0)->getNodeId() != atom->getNodeId();
+  EXPECT_TRUE(stale_copy) << "the atom's id changed after the negation was made";
+  corvel_test::RunResult printed = corvel_test::runInChild([&] { tree.printClauses(); });
+  EXPECT_EQ(0, printed.status);
+  EXPECT_NE(std::string::npos, printed.out.find(" not(" + atom_ids + ")")) << printed.out;
+  EXPECT_NE(std::string::npos, printed.out.find(" (" + atom_ids + ")")) << printed.out;
+  EXPECT_NE(std::string::npos, printed.out.find("0. Constraint (" + atom_ids + "): ")) << printed.out;
+}
+
+}  // namespace

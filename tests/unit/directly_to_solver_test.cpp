@@ -239,21 +239,22 @@ TEST(DirectlyToSolverDeathTest, RefusedShapesEndWithStatusOne) {
 TEST(DirectlyToSolverDeathTest, RefusedDeclarations) {
   struct Case {
     const char* model;
-    const char* condition;
+    std::string message;
   };
+  const std::string refused = "DirectlyToSolver: the model is not in the accepted form; check failed: ";
+  // Empty ranges never reach the translator: the model reader refuses them.
+  const std::string empty_range = "The lower bound of a declared range must not be greater than its upper bound.";
   const Case cases[] = {
-      {"DECL int k; EXPR true;", "lb != __null"},
-      {"DECL define c = 2; float [0, 1] x; EXPR true;", "lower_bounds.find(varname) != lower_bounds.end()"},
-      {"DECL float [3, 1] x; EXPR true;", "(lb < ub) || ((lb == ub) && !lb_strict && !ub_strict)"},
-      {"DECL int [0.2, 0.8] k; EXPR true;", "(lb < ub) || ((lb == ub) && !lb_strict && !ub_strict)"},
+      {"DECL int k; EXPR true;", refused + "lb != __null\n"},
+      {"DECL define c = 2; float [0, 1] x; EXPR true;",
+       refused + "lower_bounds.find(varname) != lower_bounds.end()\n"},
+      {"DECL float [3, 1] x; EXPR true;", empty_range},
+      {"DECL int [0.2, 0.8] k; EXPR true;", empty_range},
   };
   for (const Case& c : cases) {
     corvel_test::RunResult r = corvel_test::runInChild([&] { Direct d(c.model, /*translate=*/false); });
     EXPECT_EQ(1, r.status) << c.model << "\n" << r.out;
-    EXPECT_NE(std::string::npos,
-              r.out.find(std::string("DirectlyToSolver: the model is not in the accepted form; check failed: ") +
-                         c.condition + "\n"))
-        << c.model << "\n" << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(c.message)) << c.model << "\n" << r.out;
   }
 }
 

@@ -108,6 +108,13 @@ TEST(TranslationRoad, HandComputedProbabilities) {
   // 100000 * 100000 reaches 1e10, beyond the 32-bit integers.
   expectExact(solveOnce("DECL int [0, 100000] x, y; EXPR x * y >= 10000000000;"), 1.0L, "wide product");
   expectExact(solveOnce("DECL float [0, 10] y; EXPR y * y >= 4; y <= 1.5;"), 0.0L, "unsat product");
+  // A factor that is a constant term (the square root of 2) takes part as
+  // a variable ranging over its enclosure: 9.9 * 1.4142 >= 14 > 9.8 * 1.4143.
+  expectExact(solveOnce("DECL float [0, 10] x; EXPR x * nrt(2, 2) >= 14; x <= 9.9;"), 1.0L, "root factor sat");
+  expectExact(solveOnce("DECL float [0, 10] x; EXPR x * nrt(2, 2) >= 14; x <= 9.8;"), 0.0L, "root factor unsat");
+  // Integer rounding of bounds: no integer lies in (2.5, 3).
+  expectExact(solveOnce("DECL int [0, 9] k; EXPR k > 2.5; k < 3;"), 0.0L, "no integer between");
+  expectExact(solveOnce("DECL int [0, 9] k; EXPR k > 2.5; k <= 3;"), 1.0L, "integer 3");
 }
 
 TEST(TranslationRoad, DeepeningEqualsStartDepth) {

@@ -750,3 +750,27 @@ TEST(Refusals, UnboundedIntegerIsLegal) {
   s.solve();
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
 }
+
+// Constants have one solver variable for the whole unwinding; a term has one
+// auxiliary variable per step.
+TEST(ComplexBounds, ConstantsAreSharedAcrossSteps) {
+  Model m("DECL float [0, 9] y; EXPR 0.1 * y >= 1;");
+  tovi_solver s;
+  AddTreeToTovi tr(m.tree.get(), false, false);
+  tr.setSolver(&s);
+  tr.bmc_info_ = bmc_info(false, true, false, false, 0, 0);
+  Node* product = m.part(0)->getChild(0);
+  std::vector<cb_mult*> cbs;
+  for (int64_t step : {0, 3}) {
+    tr.current_index_ = step;
+    product->accept(&tr);
+    tr.var_stack_.clear();
+    cbs.push_back(dynamic_cast<cb_mult*>(tr.ptv_->getConstraint(ptv_key(product->getNodeId(), step))));
+    ASSERT_NE(cbs.back(), nullptr);
+  }
+  EXPECT_EQ(cbs[0]->_var1, cbs[1]->_var1);  // the constant 0.1
+  EXPECT_NE(cbs[0]->_var2, cbs[1]->_var2);  // y at steps 0 and 3
+  EXPECT_NE(cbs[0]->_lhs_var, cbs[1]->_lhs_var);
+  EXPECT_EQ(tr.ptv_->min_step_, 0);
+  EXPECT_EQ(tr.ptv_->max_step_, 3);
+}
