@@ -41,6 +41,7 @@ struct ProbabilityRecord {
 #include "corvel_numbers.h"
 #include "corvel_parser.h"
 #include "mpfr_bound_value.h"
+#include "rational.h"
 
 using namespace tovi_frontend;
 
@@ -633,6 +634,13 @@ Integerconst* integerSide(const Realconst* side, bool upper) {
   return new Integerconst(value);
 }
 
+// A range whose lower side lies above its upper side declares no value at all;
+// every constraint on the variable would then hold vacuously, so the model is
+// refused instead of being answered.
+[[noreturn]] void refuseEmptyRange() {
+  yyerror("The lower bound of a declared range must not be greater than its upper bound.");
+}
+
 }  // namespace
 
 void addRealVarBound(const char* name) {
@@ -640,6 +648,11 @@ void addRealVarBound(const char* name) {
   assert(last_quant_domain.is_empty());
   bounds_var_type_info.push_back(last_quant_domain);
   bounds_var_type_info.push_back(last_quant_domain);
+  if (last_lower_bound != nullptr && last_upper_bound != nullptr) {
+    aux::Rational lower = aux::Rational::genRational(last_lower_bound->getNumerator(), last_lower_bound->getDenominator());
+    aux::Rational upper = aux::Rational::genRational(last_upper_bound->getNumerator(), last_upper_bound->getDenominator());
+    if (lower > upper) refuseEmptyRange();
+  }
   Copyvisitor copier;
   Node* lower = last_lower_bound != nullptr ? copier.copy(last_lower_bound)
                                             : newInfiniteBound(false);
@@ -673,10 +686,15 @@ void addIntVarBound(const char* name) {
     bounds_var_type_info.push_back(last_quant_domain);
     bounds_var_type_info.push_back(last_quant_domain);
   }
-  Node* lower = last_lower_bound != nullptr ? static_cast<Node*>(integerSide(last_lower_bound, false))
-                                            : newInfiniteBound(false);
-  Node* upper = last_upper_bound != nullptr ? static_cast<Node*>(integerSide(last_upper_bound, true))
-                                            : newInfiniteBound(true);
+  Integerconst* int_lower = last_lower_bound != nullptr ? integerSide(last_lower_bound, false) : nullptr;
+  Integerconst* int_upper = last_upper_bound != nullptr ? integerSide(last_upper_bound, true) : nullptr;
+  if (int_lower != nullptr && int_upper != nullptr && int_lower->getValue() > int_upper->getValue()) {
+    delete int_lower;
+    delete int_upper;
+    refuseEmptyRange();
+  }
+  Node* lower = int_lower != nullptr ? static_cast<Node*>(int_lower) : newInfiniteBound(false);
+  Node* upper = int_upper != nullptr ? static_cast<Node*>(int_upper) : newInfiniteBound(true);
   bounds.push_back(new LTEexp(lower, new Integervar(name, false)));
   bounds.push_back(new LTEexp(new Integervar(name, false), upper));
 }

@@ -462,6 +462,15 @@ TEST(CorvelParser, ErrorMessages) {
        "at line 5 2147483649 is unknown\n", ""},
       {prefix + "R. r p = [0 -> [0.5, inf]]:\n" + tail,
        "Probabilities must be finite.\nat line 5 ] is unknown\n", ""},
+      // An empty range would make every constraint on the variable hold.
+      {d + "float [5, 0] y;\n" + tail,
+       "The lower bound of a declared range must not be greater than its upper bound.\n"
+       "at line 4 ; is unknown\n", ""},
+      {d + "int [0.25, 0.75] k;\n" + tail,
+       "It is not supported to bound an integer variable\nthrough a float value!!\n"
+       "It is not supported to bound an integer variable\nthrough a float value!!\n"
+       "The lower bound of a declared range must not be greater than its upper bound.\n"
+       "at line 4 ; is unknown\n", ""},
       {d + "int [0, 2147483648] k;\n" + tail,
        "The range of an integer variable must lie within the 32-bit integer range.\n"
        "at line 4 ; is unknown\n", ""},
