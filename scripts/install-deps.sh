@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
-PKGS="libmpfr-dev libmpfi-dev libgmp-dev libboost-dev bison flex cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev"
+PKGS="libmpfr-dev libmpfi-dev libgmp-dev libboost-dev bison flex cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev z3"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

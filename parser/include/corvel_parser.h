@@ -24,6 +24,13 @@
 #include "propagateboundinformation.h"
 #include "simplifyconstraints.h"
 #include "simplifytruefalse.h"
+#include "create_multinodes.h"
+#include "createcorvelclauses.h"
+#include "eliminate_eqexp.h"
+#include "eliminate_impl.h"
+#include "generatelinconstraints.h"
+#include "negatednormalform.h"
+#include "parsetree2smt.h"
 
 // --- the parser's tables ---------------------------------------------------
 // The formula parts: one, two ("A_FORMULA"/"B_FORMULA") or three (initial
@@ -94,8 +101,11 @@ bool isInfiniteBound(const Node* node);
 class ParseTree {
  public:
   virtual ~ParseTree() {}
+  virtual void generateClauses(bool multinodes, bool both_directions) = 0;
   virtual void printFormula(unsigned int index) = 0;
   virtual void printTree(bool with_ids) = 0;
+  virtual void printClauses() = 0;
+  virtual void write2SMT(const std::string& file_name) = 0;
   virtual void write2CORVEL() = 0;
 };
 
@@ -156,6 +166,48 @@ class CORVELParseTree : public ParseTree {
   SimplifyConstraints simplify_constraints_;
   // The variable instances of each part; read by the translation.
   Collectvars collectvars_;
+
+  // --- clause-generation, linear and side pipelines ------------------------
+  // None of these is on the driver's road; each rewrites the formula parts
+  // in place (part i replaced by what its pass returns) and never adds or
+  // removes a part.  A pass that refuses its input ends the run itself.
+  //
+  // Implications eliminated, negation normal form with split disequations,
+  // normalization, bound propagation, Boolean constants propagated and, with
+  // `multinodes`, flat conjunctions and disjunctions; then the Tseitin
+  // clause lists (`createcorvelclauses_`), with sharing ids and node ids
+  // given to its atoms; with three parts the primed-variable bits.
+  void generateClauses(bool multinodes, bool both_directions) override;
+  // Implications eliminated, negation normal form, constraint
+  // simplification, linear normalization, Boolean constants propagated, then
+  // the clause lists in one direction.  Gives no ids and fills no bit vector.
+  void generateLpClauses();
+  // The clause lists and atoms of the last generation, on standard output.
+  void printClauses() override;
+  // Variable ids by name, then the SMT-LIB benchmark of the parts.
+  void write2SMT(const std::string& file_name) override;
+  // Ids by name, bounds propagated, constraints simplified and classified;
+  // then the unwinding of the three parts to `depth` with linear
+  // relaxations, new identifiers numbered from the common counter.
+  void write_unrolled_bmc(const std::string& file_name, int32_t depth);
+  // The Asymptote plot of the boxes of the one part's disjunctive normal
+  // form.
+  void plotSimpleBoundDnf(const std::string& file_name);
+  // Every part in negation normal form, bounds propagated, Boolean constants
+  // propagated, then as a flat disjunctive normal form on standard output
+  // (progress texts on standard error).
+  void printDnf();
+
+  Eliminate_Impl eliminate_impl_;
+  Negatednormalform negatednormalform_;
+  // Polynomial normal form; no pipeline runs it, callers may.
+  Eliminate_Eqexp eliminate_eqexp_;
+  Create_Multinodes create_multinodes_;
+  // The clause lists; `generateClauses` reads its atom list.
+  Createcorvelclauses createcorvelclauses_;
+  Parsetree2smt parsetree2smt_;
+  // Linear constraint records; no pipeline runs it, callers may.
+  GenerateLinConstraints generatelinconstraints_;
 
   bool direct_;
   // Ids of the variables that occur primed in the transition relation.

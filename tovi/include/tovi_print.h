@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "aux_rounding.h"
 #include "tovi_types.h"
 
 class variable;
@@ -20,6 +21,15 @@ constexpr aux::card max_rounded_digits = 18;
 // integer digits plus the decimals (the precision stays set).  Infinite values
 // print as "inf" / "-inf".
 void print_rounded_number(long_real x, aux::card decimals, bool down, std::ostream& os);
+
+// Writes v as the shortest decimal (at most 17 significant digits) that the
+// model reader turns back into v when it rounds the exact decimal toward
+// `read_dir` to a double: a declared lower end is read rounded down, an upper
+// end rounded up, any other number to nearest.  The text is plain decimal
+// ("12", "-0.25", "0.001") where that takes at most 18 digits, else
+// scientific ("1.5e-30"); infinite values print as "inf" / "-inf".  Uses MPFR
+// with explicit directions, so the rounding mode in force plays no part.
+void print_round_trip_number(double v, aux::dir read_dir, std::ostream& os);
 
 // ">", ">=", "<", "<=" or "=" to standard output.
 void print_relation(rel_op op);

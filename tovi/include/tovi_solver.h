@@ -406,6 +406,16 @@ class tovi_solver {
   void print_clauses(bool problem, bool learnt);
   void print_all_WLs();
 
+  // ---- Export in the input language (tovi_export.cpp)
+  // The declarations of every quantified and problem variable and the
+  // problem clauses as one flat formula that the model reader can parse;
+  // without a stream, to standard output.
+  void export_to_Corvel();
+  void export_to_Corvel(std::ostream& os);
+  // The learnt clauses in the same form.
+  void print_conflict_clauses();
+  void print_conflict_clauses(std::ostream& os);
+
  private:
   bool_var* create_bool_var(bool init_true, bool init_false);
   real_var* create_real_var(bool lb_strict, aux::real lb, bool ub_strict, aux::real ub);

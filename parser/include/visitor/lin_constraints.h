@@ -51,7 +51,9 @@ class LPConstraint {
   // Sets the relation and turns sum + k rel 0 into sum rel -k.
   void setRelation(int32_t rel);
 
-  // Arithmetic on records whose relation is not set; fresh results.
+  // Arithmetic on records whose relation is not set; fresh results in
+  // lowest terms with positive denominators.  Exact: a result that does not
+  // fit 64 bits ends the run with a message.
   LPConstraint mulitplyWithConst(const Fraction& factor) const;
   LPConstraint addCons(const LPConstraint& second) const;
   LPConstraint subCons(const LPConstraint& second) const;
@@ -62,6 +64,8 @@ class LPConstraint {
 
  private:
   void freeBounds();
+  // receiver + sign * second, for sign 1 or -1.
+  LPConstraint merge(const LPConstraint& second, int sign) const;
 
   std::vector<Monomial> sum_;
   Fraction rhs_;
