@@ -2,6 +2,9 @@
 // passes that brings the parsed formula parts into the form the translation
 // into the solver expects.
 #include <cassert>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "analyzevartypes.h"
@@ -15,6 +18,53 @@
 #include "sharing.h"
 
 namespace tovi_frontend {
+
+namespace {
+
+typedef Sharing::SharableObj SharedKind;
+
+// The sharing kind of a Boolean connective, as the sharing pass keys it;
+// false for any other node.
+bool connectiveKind(Node* node, SharedKind::Type* type, bool* commutative) {
+  struct Entry {
+    bool (*is)(Node*);
+    SharedKind::Type type;
+    bool commutative;
+  };
+  static const Entry kEntries[] = {
+      {[](Node* n) { return dynamic_cast<Andexp*>(n) != nullptr; }, SharedKind::AND, true},
+      {[](Node* n) { return dynamic_cast<Orexp*>(n) != nullptr; }, SharedKind::OR, true},
+      {[](Node* n) { return dynamic_cast<Notexp*>(n) != nullptr; }, SharedKind::NOT, false},
+      {[](Node* n) { return dynamic_cast<R_Implexp*>(n) != nullptr; }, SharedKind::R_IMPL, false},
+      {[](Node* n) { return dynamic_cast<L_Implexp*>(n) != nullptr; }, SharedKind::L_IMPL, false},
+      {[](Node* n) { return dynamic_cast<Bi_Implexp*>(n) != nullptr; }, SharedKind::BI_IMPL, true},
+      {[](Node* n) { return dynamic_cast<Xorexp*>(n) != nullptr; }, SharedKind::XOR, true},
+  };
+  for (const Entry& e : kEntries) {
+    if (e.is(node)) {
+      *type = e.type;
+      *commutative = e.commutative;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The folding of Boolean constants changes only the Boolean connectives: it
+// shortens them, puts an operand in their place or a new negation over one.
+// Comparisons, Boolean variables and terms keep the sharing ids the table
+// gave them, so recomputing the connectives' ids from the same table,
+// operands first, makes equal subformulas share one id again.
+void reshareConnectives(Node* node, Sharing* sharing) {
+  SharedKind::Type type;
+  bool commutative;
+  if (!connectiveKind(node, &type, &commutative)) return;
+  for (Node* child : *node->getChildrenList()) reshareConnectives(child, sharing);
+  node->setSharingId(sharing->node2sharingId(type, commutative, node->getChildrenList(), std::string(),
+                                             std::pair<int64_t, int64_t>(0, 0)));
+}
+
+}  // namespace
 
 void CORVELParseTree::collectVariableIds() {
   for (const Variable_id_map* map : {&CorvelBooleVarmap, &CorvelIntVarmap, &CorvelFloatVarmap}) {
@@ -61,11 +111,10 @@ void CORVELParseTree::preprocess(bool give_ids) {
   GiveIdToConstraints give_id_to_constraints;
   if (give_ids) {
     for (Node* part : parts) {
-      // The folding of Boolean constants shortened connectives and made
-      // negations after the structural ids were given: the same table
-      // brings them up to date (unchanged subterms keep their ids), so
-      // equal subterms still get one identifier.
-      part->accept(&sharing);
+      // The connectives changed by the folding of Boolean constants get
+      // their structural ids anew first, so equal subformulas still get one
+      // identifier.
+      reshareConnectives(part, &sharing);
       give_id_to_constraints.give_id(part, &CorvelBooleVarmap, &CorvelIntVarmap, &CorvelFloatVarmap);
     }
   }

@@ -581,3 +581,27 @@ TEST(NormalizationOfConstraintLists, SameResultAsThePassesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DetectConstTerms, PrintsTheMarkedTermsWithTheirIntervals) {
+  Node* sine = mk<Sinusexp>({ic(2)});
+  static_cast<Term*>(sine)->setBV(mpfrboundop::sinBound(static_cast<Term*>(sine->getChild(0))->getBV()));
+  Node* part = lt(add({rv("x"), sine}), ic(1));
+  corvel_test::RunResult empty = corvel_test::runInChild([&] {
+    DetectConstTerms none;
+    none.printConstTerms();
+    std::cout.flush();
+  });
+  EXPECT_EQ("", empty.out);
+  corvel_test::RunResult r = corvel_test::runInChild([&] {
+    DetectConstTerms pass;
+    pass.do_it(part);
+    pass.printConstTerms();
+    std::cout.flush();
+  });
+  EXPECT_EQ(" sin( 2  ) in [0.909297, 0.909297]\n", r.out);
+  freeTree(part);
+}
+
+}  // namespace

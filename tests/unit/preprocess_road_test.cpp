@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -111,6 +112,94 @@ TEST(PreprocessRoad, GuaranteesHoldOnVariedModels) {
     EXPECT_EQ("", preprocessProblems(tree)) << m.text;
     EXPECT_EQ("", roadRecords(tree));
   }
+}
+
+// Random transition systems from a fixed seed, mixing every construct the
+// road meets, with repeated subterms across the parts: the guarantees hold
+// on each.  Every part is kept small enough to read when one fails.
+std::string randomModel(std::mt19937& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto x = [&](bool primes) { return "x" + std::to_string(pick(4)) + (primes && pick(2) ? "'" : ""); };
+  auto k = [&](bool primes) { return "k" + std::to_string(pick(3)) + (primes && pick(2) ? "'" : ""); };
+  auto b = [&](bool primes) { return "b" + std::to_string(pick(3)) + (primes && pick(2) ? "'" : ""); };
+  auto c = [&] {
+    const int v = pick(9) - 4;
+    return pick(3) == 0 ? std::to_string(v) + "/" + std::to_string(1 + pick(5)) : std::to_string(v);
+  };
+  std::function<std::string(bool, int)> term = [&](bool primes, int depth) -> std::string {
+    if (depth == 0) return pick(3) == 0 ? c() : pick(2) ? x(primes) : k(primes);
+    switch (pick(9)) {
+      case 0: return term(primes, depth - 1) + " + " + term(primes, depth - 1);
+      case 1: return term(primes, depth - 1) + " - " + term(primes, depth - 1);
+      case 2: return "(" + term(primes, depth - 1) + ") * (" + term(primes, depth - 1) + ")";
+      case 3: return "sin(" + term(primes, depth - 1) + ")";
+      case 4: return "(" + term(primes, depth - 1) + ")^2";
+      case 5: return "abs(" + term(primes, depth - 1) + ")";
+      case 6: return "min(" + term(primes, depth - 1) + ", " + term(primes, depth - 1) + ")";
+      case 7: return "-(" + term(primes, depth - 1) + ")";
+      default: return term(primes, 0);
+    }
+  };
+  const char* relations[] = {" < ", " <= ", " > ", " >= ", " = ", " != "};
+  std::function<std::string(bool, int)> formula = [&](bool primes, int depth) -> std::string {
+    if (depth == 0) {
+      if (pick(4) == 0) return b(primes);
+      return term(primes, pick(3)) + relations[pick(6)] + term(primes, pick(2));
+    }
+    switch (pick(7)) {
+      case 0: return "(" + formula(primes, depth - 1) + " and " + formula(primes, depth - 1) + ")";
+      case 1: return "(" + formula(primes, depth - 1) + " or " + formula(primes, depth - 1) + ")";
+      case 2: return "(" + formula(primes, depth - 1) + " -> " + formula(primes, depth - 1) + ")";
+      case 3: return "(" + formula(primes, depth - 1) + " <-> " + formula(primes, depth - 1) + ")";
+      case 4: return "(" + formula(primes, depth - 1) + " xor " + formula(primes, depth - 1) + ")";
+      case 5: return "!(" + formula(primes, depth - 1) + ")";
+      default: return formula(primes, 0);
+    }
+  };
+  std::ostringstream m;
+  m << "DECL float [-3, 3] x0, x1; float [0, 0.5] x2; float [-1, 100] x3; int [0, 5] k0, k1; int [-2, 2] k2;"
+    << " boole b0, b1, b2;\n";
+  const char* titles[3] = {"INIT ", "TRANS ", "TARGET "};
+  for (int part = 0; part < 3; ++part) {
+    m << titles[part];
+    for (int i = 0; i < 6; ++i) m << formula(part == 1, pick(3)) << "; ";
+    m << "\n";
+  }
+  return m.str();
+}
+
+TEST(PreprocessRoad, GuaranteesHoldOnRandomModels) {
+  std::mt19937 rng(1214);
+  int constant_parts = 0;
+  int checked = 0;
+  for (int round = 0; round < 150; ++round) {
+    const std::string model = randomModel(rng);
+    // A model may divide by an interval around 0 or ask for a root of a
+    // negative range; such a model is refused, in a child process.
+    corvel_test::RunResult r = corvel_test::runInChild([&] {
+      CORVELParseTree tree(model.c_str(), false, false);
+      tree.preprocess(true);
+      std::cout << preprocessProblems(tree) << roadRecords(tree);
+      for (Node* part : *tree.getTree()) {
+        if (dynamic_cast<Boolconst*>(part)) std::cout << "CONSTANT PART\n";
+      }
+      std::cout.flush();
+    });
+    if (r.status != 0) {
+      EXPECT_EQ(1, r.status) << model << r.out << r.err;
+      continue;
+    }
+    ++checked;
+    std::string problems = r.out;
+    for (std::size_t at; (at = problems.find("CONSTANT PART\n")) != std::string::npos;) {
+      problems.erase(at, 14);
+      ++constant_parts;
+    }
+    EXPECT_EQ("", problems) << model;
+  }
+  // Guards against a generator whose models are all refused or trivial.
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(constant_parts, 0);
 }
 
 // The sharing of ids across parts: x*y and y*x alike, x+1 and x'+1 apart.
