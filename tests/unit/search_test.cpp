@@ -438,6 +438,50 @@ TEST(SearchBruteForce, ThresholdsDecideTheSide) {
   }
 }
 
+// A level closed against a threshold with values still untried keeps an
+// interval that encloses the exact value: random thresholds, each cache and
+// solution-directed backjumping on and off, accuracy 0.  The side of the
+// thresholds must still be decided as before.
+TEST(SearchBruteForce, ThresholdsKeepAnEnclosure) {
+  std::mt19937 g(4242);
+#if defined(__SANITIZE_ADDRESS__)
+  const int n = 60;
+#else
+  const int n = 200;
+#endif
+  for (int i = 0; i < n; ++i) {
+    const model_spec m = random_model(g, i);
+    const auto expected = brute_force(m);
+    for (int bits = 0; bits < 8; ++bits) {
+      // Thresholds on the eighths, lower <= upper.
+      long double lt = static_cast<long double>(g() % 9) / 8, ut = static_cast<long double>(g() % 9) / 8;
+      if (lt > ut) std::swap(lt, ut);
+      settings c;
+      c.sdb = bits & 1;
+      c.prob_cache = bits & 2;
+      c.sol_cache = bits & 4;
+      c.order = static_cast<int>(g() % 4);
+      tovi_solver s;
+      build(s, m);
+      apply(s, c);
+      s.set_thresholds(lt, ut);
+      // Twice, as between two depths, so that both caches are also reused.
+      for (int depth = 0; depth < 2; ++depth) {
+        s.solve();
+        const prob_interval got = s.get_probability_of_satisfaction();
+        const std::string where = m.name + " " + c.text() + " thresholds " + std::to_string(static_cast<double>(lt)) +
+                                  " " + std::to_string(static_cast<double>(ut)) + " depth " + std::to_string(depth);
+        EXPECT_LE(got._prob_low, expected.first) << where;
+        EXPECT_GE(got._prob_up, expected.second) << where;
+        EXPECT_EQ(expected.first > ut, got._prob_low > ut) << where;
+        EXPECT_EQ(expected.second < lt, got._prob_up < lt) << where;
+        s.reset_BMC();
+        s.delete_conflict_clauses(0);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Faults of the search that must not come back.
 
@@ -779,6 +823,27 @@ TEST(SearchExpectation, RandomModelsAgainstEnumeration) {
       EXPECT_EQ(r._exp_val_low, expected) << m.name << " purification " << purification;
       EXPECT_EQ(r._exp_val_up, expected) << m.name << " purification " << purification;
     }
+    // Against random thresholds on the halves of [0, 5] the answer encloses
+    // the exact expectation and decides the side as the exact value does.
+    for (int k = 0; k < 4; ++k) {
+      double lt = static_cast<double>(g() % 11) / 2, ut = static_cast<double>(g() % 11) / 2;
+      if (lt > ut) std::swap(lt, ut);
+      tovi_solver s;
+      std::vector<variable*> vars = build(s, m);
+      s._expected_value = true;
+      s._p_expect_variable = vars[e_index];
+      s._decide_quant_val_most_impact = k % 2 == 0;
+      s.set_thresholds_exp(lt, ut);
+      testing::internal::CaptureStdout();
+      s.solve();
+      testing::internal::GetCapturedStdout();
+      const exp_val_interval r = s.get_expectation();
+      const std::string where = m.name + " thresholds " + std::to_string(lt) + " " + std::to_string(ut);
+      EXPECT_LE(r._exp_val_low, expected) << where;
+      EXPECT_GE(r._exp_val_up, expected) << where;
+      EXPECT_EQ(expected > ut, r._exp_val_low > ut) << where;
+      EXPECT_EQ(expected < lt, r._exp_val_up < lt) << where;
+    }
     ++checked;
   }
   EXPECT_EQ(checked, 60);
@@ -844,7 +909,7 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Probability cache: which stored results a level may reuse under its
-// thresholds, and how they are sharpened.
+// thresholds.
 
 struct cache_case {
   long double pl, pu, tl, tu;  // stored result and the thresholds it had
@@ -853,12 +918,14 @@ struct cache_case {
   long double rl, ru;  // result handed out when used
 };
 
+// A reused result is never sharpened to [0, 0] or [1, 1]: it stays an
+// enclosure, on the same side of the thresholds.
 TEST(ProbabilityCache, ThresholdRules) {
   const cache_case cases[] = {
-      {0.2L, 0.3L, 0.5L, 1.0L, 0.6L, 1.0L, true, 0.0L, 0.0L},     // below the old lower threshold
-      {0.7L, 0.9L, 0.0L, 0.6L, 0.0L, 0.5L, true, 1.0L, 1.0L},     // above the old upper threshold
+      {0.2L, 0.3L, 0.5L, 1.0L, 0.6L, 1.0L, true, 0.2L, 0.3L},     // below the old lower threshold
+      {0.7L, 0.9L, 0.0L, 0.6L, 0.0L, 0.5L, true, 0.7L, 0.9L},     // above the old upper threshold
       {0.4L, 0.5L, 0.0L, 1.0L, 0.45L, 0.48L, true, 0.4L, 0.5L},   // within its thresholds: reused as is
-      {0.4L, 0.5L, 0.0L, 1.0L, 0.55L, 1.0L, true, 0.0L, 0.0L},    // sharpened to 0
+      {0.4L, 0.5L, 0.0L, 1.0L, 0.55L, 1.0L, true, 0.4L, 0.5L},    // below the new lower threshold
       {0.2L, 0.3L, 0.25L, 0.5L, 0.1L, 0.6L, false, 0.0L, 0.0L},   // new thresholds wider on both sides
       {0.2L, 0.3L, 0.25L, 0.5L, 0.3L, 0.4L, true, 0.2L, 0.3L},    // new thresholds inside the old ones
   };

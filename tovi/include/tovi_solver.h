@@ -61,6 +61,10 @@ class tovi_solver {
     exp_val_interval _thresholds_exp;
     bool _exp_val_valid;
     exp_val_interval _domain_exp_val;
+    // The result encloses a level closed against a threshold with values
+    // left untried (its interval was widened over them): no solution, and no
+    // exact result for the probability cache.
+    bool _closed_early;
 
     prob_info()
         : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false) {}
@@ -68,7 +72,8 @@ class tovi_solver {
         : _prob(prob), _thresholds(thresholds), _probs_valid(probs_valid), _quant_subst_clauses_true(false),
           _prob_res_for_each_branch_next_dl(0.0L), _prob_res_remaining_next_dl(0.0L), _saved_resolution(0.0L),
           _current_inaccuracy(0.0L), _weight_current_subtree_max(1.0L), _weight_current_subtree_actual(1.0L),
-          _exp_val(0.0, 0.0), _thresholds_exp(-1e9, 1e9), _exp_val_valid(false), _domain_exp_val(-1e9, 1e9) {}
+          _exp_val(0.0, 0.0), _thresholds_exp(-1e9, 1e9), _exp_val_valid(false), _domain_exp_val(-1e9, 1e9),
+          _closed_early(false) {}
     prob_info(const exp_val_interval& exp_val, const exp_val_interval& thresholds_exp, bool exp_val_valid)
         : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false) {
       _exp_val = exp_val;
@@ -363,7 +368,11 @@ class tovi_solver {
 
   truth_value solve();
   truth_value start_solving(bool keep_state);
-  bool sat_unsat_backtrack(truth_value truthval, bool definite, bool accuracy_cut, bool allow_sdb);
+  // With untried_var, the thresholds closed the level of that variable
+  // before its next value was tried: the level keeps the fold of its tried
+  // values, widened over the untried ones.
+  bool sat_unsat_backtrack(truth_value truthval, bool definite, bool accuracy_cut, bool allow_sdb,
+                           quant_var* untried_var = nullptr);
   void deduce_bounds_of_current_quant_var();
   bool all_clauses_consistent();
   exp_val_interval get_current_interval_exp(variable* p_var) const;
@@ -432,6 +441,8 @@ class tovi_solver {
   void close_root_after_conflict();
   void abandon_search();
   void mark_solution_node(const prob_interval& prob, long_real inaccuracy);
+  void widen_over_untried_values(prob_info& level_info, quant_var* p_var, const std::vector<quant_value>& untried,
+                                 aux::real maximum_exp_val);
   void take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol);
   bool close_zero_probability_branch(quant_var* p_var, const quant_value& v, long_real each);
   bool fix_quant_value(quant_var* p_var, aux::integer v);

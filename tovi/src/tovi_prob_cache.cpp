@@ -147,9 +147,10 @@ bool tovi_solver::situation_available(const learnt_prob& situation, prob_interva
     else candidate = false;
     if (!candidate || !situations_are_equal(situation, e)) continue;
     inaccuracy = e._inaccuracy;
+    // The stored enclosure is handed out as it is: a result below the lower
+    // threshold or above the upper one stays on that side, and making it
+    // [0, 0] or [1, 1] would lose the exact value.
     prob = e._prob;
-    if (LTL > prob._prob_up) prob = prob_interval(0.0L, 0.0L);
-    if (prob._prob_low > LTU) prob = prob_interval(1.0L, 1.0L);
     return true;
   }
   return false;

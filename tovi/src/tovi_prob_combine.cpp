@@ -25,6 +25,43 @@ void tovi_solver::mark_solution_node(const prob_interval& prob, long_real inaccu
   node->set_sat(prob, inaccuracy);
 }
 
+// A level closed against a threshold while values of its variable are still
+// untried: its fold covers only the tried values, so the end that the
+// untried ones could still move is widened to where they could take it.
+// The other end already decided the closing and stays.  maximum_exp_val
+// bounds the expectation variable in every subtree of the level.
+void tovi_solver::widen_over_untried_values(prob_info& level_info, quant_var* p_var,
+                                            const std::vector<quant_value>& untried, aux::real maximum_exp_val) {
+  if (untried.empty()) return;
+  level_info._closed_early = true;
+  long_real sum_up = 0.0L;
+  if (p_var->is_random_var())
+    for (const quant_value& w : untried) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
+  if (!_expected_value) {
+    prob_interval& pr = level_info._prob;
+    if (p_var->is_exist_var()) {
+      pr._prob_up = 1.0L;
+    } else if (p_var->is_forall_var()) {
+      pr._prob_low = 0.0L;
+    } else {
+      const long_real up = aux::add_up(pr._prob_up, sum_up);
+      pr._prob_up = up < 1.0L ? up : 1.0L;
+    }
+    return;
+  }
+  exp_val_interval& ev = level_info._exp_val;
+  if (p_var->is_exist_var()) {
+    if (maximum_exp_val > ev._exp_val_up) ev._exp_val_up = maximum_exp_val;
+  } else {
+    assert(p_var->is_random_var());
+    const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+    aux::round_up();
+    const aux::real weight = static_cast<aux::real>(aux::opaque(sum_up));
+    ev._exp_val_up =
+        aux::add_up(ev._exp_val_up, aux::mul_up(aux::sub_up(maximum_exp_val, minimum_exp_val), weight));
+  }
+}
+
 bool tovi_solver::clauses_satisfied_by_quant_prefix(aux::card idx) {
   for (std::vector<clause*>& list : _base_clauses)
     for (clause* p_cl : list)
@@ -40,7 +77,9 @@ void tovi_solver::complete_learnt_situation() {
   lp._complete = true;
   ++_num_completed_situations;
   lp._prob = _prob_stack.back()._prob;
-  lp._inaccuracy = _prob_stack.back()._current_inaccuracy;
+  // A result widened over untried values is reused only where a subtree
+  // cut off against the budget could be.
+  lp._inaccuracy = _prob_stack.back()._closed_early ? 1.0L : _prob_stack.back()._current_inaccuracy;
 }
 
 void tovi_solver::update_activities(quant_var* p_var, quant_value qval, long_real low, long_real up,
@@ -111,6 +150,7 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
     const prob_info pinfo = _prob_stack.back();
     _prob_stack.pop_back();
     prob_info& pinfo_update = _prob_stack.back();
+    if (pinfo._closed_early) pinfo_update._closed_early = true;
     quant_var* p_var = static_cast<quant_var*>(_quant_vars[dl_idx - 1]);
     const aux::card level = dl_idx - 1;
 
@@ -289,7 +329,8 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
 
     const prob_interval& pr = pinfo_update._prob;
     auto mark_if_solved = [&]() {
-      if (_solution_learning && pr._prob_up >= 1.0L && pinfo_update._current_inaccuracy <= 0.0L) {
+      if (_solution_learning && pr._prob_up >= 1.0L && pinfo_update._current_inaccuracy <= 0.0L &&
+          !pinfo_update._closed_early) {
         assert(pinfo_update._probs_valid && pr._prob_up == 1.0L);
         mark_solution_node(pr, pinfo_update._current_inaccuracy);
       }
@@ -299,8 +340,12 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
       mark_if_solved();
       continue;
     }
+    const std::vector<quant_value>& rest = p_var->get_domain(level);
     if (!_expected_value && !p_var->is_forall_var()) {
-      if (pr._prob_low > pinfo_update._thresholds._prob_up) continue;
+      if (pr._prob_low > pinfo_update._thresholds._prob_up) {
+        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+        continue;
+      }
       if (pr._prob_low >= 1.0L) {
         assert(pr._prob_low == 1.0L);
         set_max_resolution_last_prob_stack_element();
@@ -310,18 +355,23 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
     }
     if (_expected_value) {
       const exp_val_interval& ev = pinfo_update._exp_val;
-      if (ev._exp_val_low > pinfo_update._thresholds_exp._exp_val_up) continue;
+      if (ev._exp_val_low > pinfo_update._thresholds_exp._exp_val_up) {
+        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+        continue;
+      }
       assert(pinfo_update._domain_exp_val._exp_val_low <= pinfo_update._domain_exp_val._exp_val_up);
       if (ev._exp_val_low >= pinfo_update._domain_exp_val._exp_val_up) continue;
     }
-    const std::vector<quant_value>& rest = p_var->get_domain(level);
     if (rest.empty()) {
       if (!_expected_value) mark_if_solved();
       continue;
     }
     if (!_expected_value) {
       if (p_var->is_forall_var()) {
-        if (pr._prob_up < pinfo_update._thresholds._prob_low) continue;
+        if (pr._prob_up < pinfo_update._thresholds._prob_low) {
+          widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+          continue;
+        }
         if (pr._prob_up <= 0.0L) {
           assert(pr._prob_up == 0.0L);
           set_max_resolution_last_prob_stack_element();
@@ -330,7 +380,10 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
       } else if (p_var->is_random_var()) {
         long_real reach = pr._prob_up;
         for (const quant_value& w : rest) reach = aux::add_up(reach, w._prob_iv._prob_up);
-        if (reach < pinfo_update._thresholds._prob_low) continue;
+        if (reach < pinfo_update._thresholds._prob_low) {
+          widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+          continue;
+        }
       }
     } else if (p_var->is_random_var()) {
       const aux::real maximum_exp_val = pinfo_update._domain_exp_val._exp_val_up;
@@ -341,7 +394,10 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
       const aux::real reach = aux::add_up(
           pinfo_update._exp_val._exp_val_up,
           aux::mul_up(aux::sub_up(maximum_exp_val, minimum_exp_val), static_cast<aux::real>(sum_up)));
-      if (pinfo_update._thresholds_exp._exp_val_low > reach) continue;
+      if (pinfo_update._thresholds_exp._exp_val_low > reach) {
+        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+        continue;
+      }
     }
     return static_cast<int>(level);
   }

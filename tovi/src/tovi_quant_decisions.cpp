@@ -375,7 +375,7 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
     bool closed_ok = true;
     if (verdict != 0) {
       closed_ok = sat_unsat_backtrack(verdict == 1 ? truth_value::make_false() : truth_value::make_true(), true,
-                                      false, false);
+                                      false, false, p_next_var);
     } else {
       _prob_stack.push_back(child);
       increase_decision_level();

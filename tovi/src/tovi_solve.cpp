@@ -229,13 +229,15 @@ truth_value tovi_solver::start_solving(bool keep_state) {
   }
 }
 
-bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool accuracy_cut, bool allow_sdb) {
+bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool accuracy_cut, bool allow_sdb,
+                                      quant_var* untried_var) {
   const aux::card num_q = static_cast<aux::card>(_quant_vars.size());
   assert(_iq.empty());
   assert(!_prob_stack.empty());
   assert(truthval.is_false() || _dl >= num_q || definite);
 
   prob_info& top = _prob_stack.back();
+  const prob_info tried = top;
   bool sdb = false;
   if (!_expected_value) {
     if (truthval.is_true()) {
@@ -266,6 +268,12 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
       top._saved_resolution = _probability_resolution;
     }
     if (!allow_sdb) sdb = false;
+    if (untried_var != nullptr) {
+      assert(!sdb);
+      const long_real empty_fold = untried_var->is_forall_var() ? 1.0L : 0.0L;
+      top._prob = tried._probs_valid ? tried._prob : prob_interval(empty_fold, empty_fold);
+      widen_over_untried_values(top, untried_var, untried_var->get_top_domain(), 0.0);
+    }
 
     if (_solution_learning) {
       assert(_prob_stack.size() == _solution_tree.get_depth() + 1);
@@ -293,6 +301,11 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
     top._exp_val = exp_val_interval(new_low, new_up);
     top._exp_val_valid = true;
     sdb = false;
+    if (untried_var != nullptr) {
+      if (!tried._exp_val_valid) top._exp_val = exp_val_interval(m, m);
+      else top._exp_val = tried._exp_val;
+      widen_over_untried_values(top, untried_var, untried_var->get_top_domain(), cur._exp_val_up);
+    }
 
     if (_dl > num_q) {
       const aux::card level = (truthval.is_false() && _dl > num_q + 1) ? num_q + 1 : num_q;
