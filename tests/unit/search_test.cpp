@@ -618,6 +618,42 @@ TEST(SearchLoop, DeepeningWithChangingTarget) {
   }
 }
 
+// x = 0 is the only value of E x; under it R y closes as soon as y = 0 has
+// given 1/2 > 1/4 (y = 1 is refuted only by search), so its interval is
+// widened over y = 1 to [1/2, 1].  That
+// upper end 1 is no solution: the solution tree must not keep it, or the
+// next depth without thresholds would reuse [1/2, 1] instead of finding 1/2.
+TEST(SearchFaults, WidenedLevelIsNoSolution) {
+  const model_spec m{"widened",
+                     {{'E', {val(0)}}, {'R', {pv(0, 0.5L), pv(1, 0.5L)}}},
+                     {{false, 0, 3}},
+                     {{sb(1, TOVI_LEQ, 0), sb(2, TOVI_GEQ, 2)}, {sb(1, TOVI_LEQ, 0), sb(2, TOVI_LEQ, 1)}}};
+  for (bool prob_cache : {false, true}) {
+    tovi_solver s;
+    build(s, m);
+    settings c;
+    c.order = 2;  // natural order: y = 0 first
+    c.purification = false;
+    c.sdb = false;  // else y = 0 satisfying every clause would settle y = 1 too
+    c.sol_cache = true;
+    c.prob_cache = prob_cache;
+    apply(s, c);
+    s.set_thresholds(0.0L, 0.25L);
+    EXPECT_TRUE(s.solve().is_true());
+    prob_interval p = s.get_probability_of_satisfaction();
+    EXPECT_EQ(p._prob_low, 0.5L) << prob_cache;
+    EXPECT_EQ(p._prob_up, 1.0L) << prob_cache;
+    EXPECT_FALSE(s._solution_tree.get_root()->is_sat()) << prob_cache;
+    s.reset_BMC();
+    s.delete_conflict_clauses(0);
+    s.set_thresholds(0.0L, 1.0L);
+    EXPECT_TRUE(s.solve().is_true());
+    p = s.get_probability_of_satisfaction();
+    EXPECT_EQ(p._prob_low, 0.5L) << prob_cache;
+    EXPECT_EQ(p._prob_up, 0.5L) << prob_cache;
+  }
+}
+
 // A solve stopped by the time limit answers undetermined and leaves the
 // solver ready for the next depth.
 TEST(SearchFaults, TimeLimitLeavesTheSolverReusable) {

@@ -237,7 +237,10 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
   assert(truthval.is_false() || _dl >= num_q || definite);
 
   prob_info& top = _prob_stack.back();
-  const prob_info tried = top;
+  // What the level's tried values gave, for a level closed with values untried.
+  const bool tried_valid = _expected_value ? top._exp_val_valid : top._probs_valid;
+  const prob_interval tried_prob = top._prob;
+  const exp_val_interval tried_exp_val = top._exp_val;
   bool sdb = false;
   if (!_expected_value) {
     if (truthval.is_true()) {
@@ -271,7 +274,7 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
     if (untried_var != nullptr) {
       assert(!sdb);
       const long_real empty_fold = untried_var->is_forall_var() ? 1.0L : 0.0L;
-      top._prob = tried._probs_valid ? tried._prob : prob_interval(empty_fold, empty_fold);
+      top._prob = tried_valid ? tried_prob : prob_interval(empty_fold, empty_fold);
       widen_over_untried_values(top, untried_var, untried_var->get_top_domain(), 0.0);
     }
 
@@ -302,8 +305,7 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
     top._exp_val_valid = true;
     sdb = false;
     if (untried_var != nullptr) {
-      if (!tried._exp_val_valid) top._exp_val = exp_val_interval(m, m);
-      else top._exp_val = tried._exp_val;
+      top._exp_val = tried_valid ? tried_exp_val : exp_val_interval(m, m);
       widen_over_untried_values(top, untried_var, untried_var->get_top_domain(), cur._exp_val_up);
     }
 
