@@ -440,8 +440,9 @@ TEST(SearchBruteForce, ThresholdsDecideTheSide) {
 
 // A level closed against a threshold with values still untried keeps an
 // interval that encloses the exact value: random thresholds, each cache and
-// solution-directed backjumping on and off, accuracy 0.  The side of the
-// thresholds must still be decided as before.
+// solution-directed backjumping on and off, accuracy 0 (and, for the
+// enclosure and the budget alone, a positive accuracy).  At accuracy 0 the
+// side of the thresholds must still be decided as the exact value lies.
 TEST(SearchBruteForce, ThresholdsKeepAnEnclosure) {
   std::mt19937 g(4242);
 #if defined(__SANITIZE_ADDRESS__)
@@ -452,7 +453,7 @@ TEST(SearchBruteForce, ThresholdsKeepAnEnclosure) {
   for (int i = 0; i < n; ++i) {
     const model_spec m = random_model(g, i);
     const auto expected = brute_force(m);
-    for (int bits = 0; bits < 8; ++bits) {
+    for (int bits = 0; bits < 16; ++bits) {
       // Thresholds on the eighths, lower <= upper.
       long double lt = static_cast<long double>(g() % 9) / 8, ut = static_cast<long double>(g() % 9) / 8;
       if (lt > ut) std::swap(lt, ut);
@@ -465,16 +466,22 @@ TEST(SearchBruteForce, ThresholdsKeepAnEnclosure) {
       build(s, m);
       apply(s, c);
       s.set_thresholds(lt, ut);
+      const long double accur = bits & 8 ? 0.125L * static_cast<long double>(1 + g() % 4) : 0.0L;
+      s.set_probability_accuracy(accur);
       // Twice, as between two depths, so that both caches are also reused.
       for (int depth = 0; depth < 2; ++depth) {
         s.solve();
         const prob_interval got = s.get_probability_of_satisfaction();
         const std::string where = m.name + " " + c.text() + " thresholds " + std::to_string(static_cast<double>(lt)) +
-                                  " " + std::to_string(static_cast<double>(ut)) + " depth " + std::to_string(depth);
+                                  " " + std::to_string(static_cast<double>(ut)) + " accuracy " +
+                                  std::to_string(static_cast<double>(accur)) + " depth " + std::to_string(depth);
         EXPECT_LE(got._prob_low, expected.first) << where;
         EXPECT_GE(got._prob_up, expected.second) << where;
-        EXPECT_EQ(expected.first > ut, got._prob_low > ut) << where;
-        EXPECT_EQ(expected.second < lt, got._prob_up < lt) << where;
+        EXPECT_LE(s._prob_stack[0]._current_inaccuracy, accur) << where;
+        if (accur == 0.0L) {
+          EXPECT_EQ(expected.first > ut, got._prob_low > ut) << where;
+          EXPECT_EQ(expected.second < lt, got._prob_up < lt) << where;
+        }
         s.reset_BMC();
         s.delete_conflict_clauses(0);
       }
