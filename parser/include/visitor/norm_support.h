@@ -23,6 +23,14 @@
 // The abstract classes that have a visit overload of their own.
 #define OSPREL_ABSTRACT_NODES(X) X(Node) X(Boolexp) X(Term) X(Variable)
 
+// Defines the overloads of pass P for the abstract classes: every node has a
+// concrete class, so they are never reached.
+#define OSPREL_ABSTRACT_VISITS_UNREACHABLE(P)                                     \
+  Node* P::visit(Node* node) { assert(false); return node; }                   \
+  Node* P::visit(Boolexp* node) { assert(false); return node; }                \
+  Node* P::visit(Term* node) { assert(false); return node; }                   \
+  Node* P::visit(Variable* node) { assert(false); return node; }
+
 // The arithmetic function classes other than sums, differences, products,
 // quotients and negation: the ones that linear passes refuse.
 #define OSPREL_OTHER_FUNCTION_NODES(X)                                           \
