@@ -6,6 +6,7 @@
 
 #include "copyvisitor.h"
 #include "deleter.h"
+#include "norm_support.h"
 #include "writer_support.h"
 
 namespace tovi_frontend {
@@ -353,22 +354,6 @@ Node* Disjunctivenormalform::visit(Iteexp*) { writer::refuse(kName, "ite() expre
 Node* Disjunctivenormalform::visit(Polynomexp*) { writer::refuse(kName, "polynomial expressions"); }
 Node* Disjunctivenormalform::visit(Flowinvarexp* node) { return Visitor::visit(node); }
 
-// Every node has a concrete class.
-Node* Disjunctivenormalform::visit(Node* node) {
-  assert(false);
-  return node;
-}
-Node* Disjunctivenormalform::visit(Boolexp* node) {
-  assert(false);
-  return node;
-}
-Node* Disjunctivenormalform::visit(Term* node) {
-  assert(false);
-  return node;
-}
-Node* Disjunctivenormalform::visit(Variable* node) {
-  assert(false);
-  return node;
-}
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(Disjunctivenormalform)
 
 }  // namespace tovi_frontend

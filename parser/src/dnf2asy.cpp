@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "aux_rounding.h"
+#include "norm_support.h"
 #include "writer_support.h"
 
 namespace tovi_frontend {
@@ -179,22 +180,6 @@ OSPREL_ASY_REFUSE(Absexp, "arithmetic expressions")
 
 Node* Dnf2Asy::visit(Flowinvarexp* node) { return Visitor::visit(node); }
 
-// Every node has a concrete class.
-Node* Dnf2Asy::visit(Node* node) {
-  assert(false);
-  return node;
-}
-Node* Dnf2Asy::visit(Boolexp* node) {
-  assert(false);
-  return node;
-}
-Node* Dnf2Asy::visit(Term* node) {
-  assert(false);
-  return node;
-}
-Node* Dnf2Asy::visit(Variable* node) {
-  assert(false);
-  return node;
-}
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(Dnf2Asy)
 
 }  // namespace tovi_frontend

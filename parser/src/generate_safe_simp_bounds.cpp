@@ -98,28 +98,8 @@ Node* GenSafeSimpBound::visit(Fiteexp* node) { assert(false); return node; }
 #define OSPREL_UNCHANGED(C) \
   Node* GenSafeSimpBound::visit(C* node) { return node; }
 OSPREL_UNCHANGED(Boolvar)
-OSPREL_UNCHANGED(Integervar)
-OSPREL_UNCHANGED(Realvar)
-OSPREL_UNCHANGED(Addexp)
-OSPREL_UNCHANGED(Subexp)
-OSPREL_UNCHANGED(Multexp)
-OSPREL_UNCHANGED(Divexp)
-OSPREL_UNCHANGED(Sinusexp)
-OSPREL_UNCHANGED(Cosinusexp)
-OSPREL_UNCHANGED(Minusexp)
-OSPREL_UNCHANGED(Iteexp)
-OSPREL_UNCHANGED(Polynomexp)
-OSPREL_UNCHANGED(Powerexp)
-OSPREL_UNCHANGED(Nrtexp)
-OSPREL_UNCHANGED(Lnexp)
-OSPREL_UNCHANGED(Expexp)
-OSPREL_UNCHANGED(Minexp)
-OSPREL_UNCHANGED(Maxexp)
-OSPREL_UNCHANGED(Odeexp)
-OSPREL_UNCHANGED(Absexp)
 OSPREL_UNCHANGED(Boolconst)
-OSPREL_UNCHANGED(Integerconst)
-OSPREL_UNCHANGED(Realconst)
+OSPREL_ARITHMETIC_NODES(OSPREL_UNCHANGED)
 #undef OSPREL_UNCHANGED
 
 Node* GenSafeSimpBound::visit(Flowinvarexp* node) { return Visitor::visit(node); }

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "corvel_parser.h"
+#include "norm_support.h"
 #include "writer_support.h"
 
 namespace tovi_frontend {
@@ -223,22 +224,6 @@ Node* Parsetree2smt::visit(Absexp*) { writer::refuse(kName, "abs() expressions")
 Node* Parsetree2smt::visit(Odeexp*) { writer::refuse(kName, "ODE expressions"); }
 Node* Parsetree2smt::visit(Flowinvarexp* node) { return Visitor::visit(node); }
 
-// Every node has a concrete class.
-Node* Parsetree2smt::visit(Node* node) {
-  assert(false);
-  return node;
-}
-Node* Parsetree2smt::visit(Boolexp* node) {
-  assert(false);
-  return node;
-}
-Node* Parsetree2smt::visit(Term* node) {
-  assert(false);
-  return node;
-}
-Node* Parsetree2smt::visit(Variable* node) {
-  assert(false);
-  return node;
-}
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(Parsetree2smt)
 
 }  // namespace tovi_frontend

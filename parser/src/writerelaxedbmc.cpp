@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "prettyprinter.h"
+#include "norm_support.h"
 #include "writer_support.h"
 
 namespace tovi_frontend {
@@ -500,22 +501,6 @@ Node* WriteRelaxedBmc::visit(Odeexp*) { writer::refuse(kName, "ODE expressions")
 Node* WriteRelaxedBmc::visit(Absexp*) { writer::refuse(kName, "abs() expressions"); }
 Node* WriteRelaxedBmc::visit(Flowinvarexp* node) { return Visitor::visit(node); }
 
-// Every node has a concrete class.
-Node* WriteRelaxedBmc::visit(Node* node) {
-  assert(false);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Boolexp* node) {
-  assert(false);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Term* node) {
-  assert(false);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Variable* node) {
-  assert(false);
-  return node;
-}
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(WriteRelaxedBmc)
 
 }  // namespace tovi_frontend

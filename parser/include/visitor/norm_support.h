@@ -23,6 +23,26 @@
 // The abstract classes that have a visit overload of their own.
 #define OSPREL_ABSTRACT_NODES(X) X(Node) X(Boolexp) X(Term) X(Variable)
 
+// Defines the overloads of pass P for the abstract classes: every node has a
+// concrete class, so they are never reached.
+#define OSPREL_ABSTRACT_VISITS_UNREACHABLE(P)                                     \
+  Node* P::visit(Node* node) { assert(false); return node; }                   \
+  Node* P::visit(Boolexp* node) { assert(false); return node; }                \
+  Node* P::visit(Term* node) { assert(false); return node; }                   \
+  Node* P::visit(Variable* node) { assert(false); return node; }
+
+// The arithmetic function classes other than sums, differences, products,
+// quotients and negation: the ones that linear passes refuse.
+#define OSPREL_OTHER_FUNCTION_NODES(X)                                           \
+  X(Sinusexp) X(Cosinusexp) X(Iteexp) X(Polynomexp) X(Powerexp) X(Nrtexp)     \
+  X(Lnexp) X(Expexp) X(Minexp) X(Maxexp) X(Odeexp) X(Absexp)
+
+// Every arithmetic class: numeric variables and constants and every function
+// (flow invariants aside, whose visit stops in the base class).
+#define OSPREL_ARITHMETIC_NODES(X)                                               \
+  X(Integervar) X(Realvar) X(Addexp) X(Subexp) X(Multexp) X(Divexp)           \
+  X(Minusexp) OSPREL_OTHER_FUNCTION_NODES(X) X(Integerconst) X(Realconst)
+
 namespace tovi_frontend {
 namespace norm {
 
