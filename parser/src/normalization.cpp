@@ -4,6 +4,8 @@
 // The rules themselves are in normalization_auto.cpp.
 #include "normalization.h"
 
+#include "sharing.h"
+
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +19,8 @@ void ruleInvariantFailed(int line, const char* condition) {
 }
 
 Normalization::Normalization(Visitor* sharer)
-    : sharer_(sharer), nested_(false), touched_(nullptr), pass_(0) {}
+    : sharer_(sharer), sharing_(dynamic_cast<Sharing*>(sharer)), nested_(false),
+      touched_(nullptr), pass_(0) {}
 
 Normalization::~Normalization() {}
 
@@ -136,13 +139,27 @@ Node* Normalization::passThrough(Node* node) {
 }
 
 void Normalization::cleanup(Node* node) {
-  if (!node->isDirty()) return;
+  if (node->isDirty()) cleanupDirty(node);
+}
+
+// The children are cleaned before their parent, so the parent's identity is
+// computed from the fresh identities of its children.  The sharing visitor
+// would verify each child again when it identifies the parent; for a child
+// identified a moment ago by this cleanup that check is void, so only the
+// other children (clean subtrees and copies) are visited, in child order,
+// which keeps the order in which new keys reach the table.
+void Normalization::cleanupDirty(Node* node) {
   std::vector<Node*>& children = norm::kids(node);
   const size_t n = children.size();
+  const size_t base = fresh_.size();
+  fresh_.resize(base + n, 0);
   for (size_t i = 0; i < n; ++i) {
     Node* child = node->getChild(static_cast<unsigned>(i));
     if (child->getParentNode() == node && child->getChildPos() == i) {
-      cleanup(child);
+      if (child->isDirty()) {
+        cleanupDirty(child);
+        fresh_[base + i] = sharing_ != nullptr;
+      }
     } else {
       // The child also hangs elsewhere (the last node that adopted it is its
       // parent): this slot gets a fresh, clean copy, so the formula stays a
@@ -157,7 +174,15 @@ void Normalization::cleanup(Node* node) {
   }
   node->setSharingId(0);
   node->setDirty(false);
-  node->accept(sharer_);
+  if (sharing_ == nullptr) {
+    fresh_.resize(base);
+    node->accept(sharer_);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!fresh_[base + i]) children[i]->accept(sharer_);
+  fresh_.resize(base);
+  sharing_->identifyFromChildren(node);
 }
 
 void Normalization::enter(Node* n, bool freeAlone) {

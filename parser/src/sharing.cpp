@@ -103,8 +103,11 @@ Sharing::~Sharing() {}
 
 Node* Sharing::share(Node* node, SO::Type t, bool commutative, std::vector<Node*>* children,
                      const std::string& varname, std::pair<int64_t, int64_t> const_value) {
+  const bool shallow = shallow_;
+  shallow_ = false;
   if (mode_ == 1 || node->getSharingId() <= 0 || node->isDirty()) {
-    for (size_t i = 0; i < children->size(); ++i) (*children)[i]->accept(this);
+    if (!shallow)
+      for (size_t i = 0; i < children->size(); ++i) (*children)[i]->accept(this);
     node->setSharingId(node2sharingId(t, commutative, children, varname, const_value));
   } else {
     assert(node2sharingId(t, commutative, children, varname, const_value) ==
