@@ -39,10 +39,10 @@ void liftOperands(Node* node, std::vector<Node*>* out, std::vector<Node*>* disso
     pending.pop_back();
     const std::vector<Node*>& kids = norm::kids(n);
     for (Node* c : kids) {
-      if (dynamic_cast<X*>(c) == nullptr) out->push_back(c);
+      if (!isKind<X>(c)) out->push_back(c);
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-      if (dynamic_cast<X*>(*it) != nullptr) {
+      if (isKind<X>(*it)) {
         pending.push_back(*it);
         dissolved->push_back(*it);
       }
@@ -53,7 +53,7 @@ void liftOperands(Node* node, std::vector<Node*>* out, std::vector<Node*>* disso
 template <class X>
 bool hasOperandOfItsClass(Node* node) {
   for (Node* c : norm::kids(node)) {
-    if (dynamic_cast<X*>(c) != nullptr) return true;
+    if (isKind<X>(c)) return true;
   }
   return false;
 }
@@ -88,9 +88,10 @@ void flattenConnectives(Node* root) {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (dynamic_cast<Andexp*>(n) != nullptr && hasOperandOfItsClass<Andexp>(n)) {
+    const NodeKind kind = kindOf(n);
+    if (kind == NodeKind::Andexp && hasOperandOfItsClass<Andexp>(n)) {
       dissolveInto<Andexp>(n, &lifted, &dissolved);
-    } else if (dynamic_cast<Orexp*>(n) != nullptr && hasOperandOfItsClass<Orexp>(n)) {
+    } else if (kind == NodeKind::Orexp && hasOperandOfItsClass<Orexp>(n)) {
       dissolveInto<Orexp>(n, &lifted, &dissolved);
     }
     for (Node* c : norm::kids(n)) stack.push_back(c);

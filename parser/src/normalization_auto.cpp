@@ -80,8 +80,7 @@ struct ConnectiveTraits<Andexp> {
 };
 
 bool isBoolConst(Node* n, bool value) {
-  auto* b = dynamic_cast<Boolconst*>(n);
-  return b != nullptr && b->getValue() == value;
+  return isKind<Boolconst>(n) && static_cast<Boolconst*>(n)->getValue() == value;
 }
 
 // Sums and products: neutral element, fold operation and invariants.
@@ -288,7 +287,7 @@ Node* Normalization::flatten(X* node) {
   std::vector<Node*> inner;
   for (Node* c : norm::kids(node)) {
     assertDirty(c);
-    (dynamic_cast<X*>(c) != nullptr ? inner : others).push_back(c);
+    (isKind<X>(c) ? inner : others).push_back(c);
   }
   for (Node* in : inner) {
     enter(in, true);
@@ -380,7 +379,7 @@ Node* Normalization::connectiveRule(X* node) {
   std::vector<Node*> positives;
   std::vector<Node*> negated;
   for (Node* c : rest) {
-    if (dynamic_cast<Notexp*>(c) != nullptr) {
+    if (isKind<Notexp>(c)) {
       enter(c, true);
       for (Node* g : norm::kids(c)) {
         negated.push_back(g);
@@ -429,7 +428,7 @@ Node* Normalization::visit(Andexp* node) {
 
 Node* Normalization::notRule(Notexp* node) {
   Node* a = node->getChild(0);
-  if (dynamic_cast<Notexp*>(a) == nullptr) return nullptr;
+  if (!isKind<Notexp>(a)) return nullptr;
   assert(a->getNodeSize() >= 1);
   enter(a, true);
   for (Node* g : norm::kids(a)) enter(g);
@@ -523,7 +522,7 @@ Node* Normalization::factorOut(Addexp* node) {
   std::vector<Node*> rest;
   for (Node* s : summands) {
     assertDirty(s);
-    (dynamic_cast<Multexp*>(s) != nullptr ? products : rest).push_back(s);
+    (isKind<Multexp>(s) ? products : rest).push_back(s);
   }
   std::vector<Node*> wrappers;
   for (Node* s : rest) {
@@ -629,7 +628,7 @@ Node* Normalization::visit(Multexp* node) {
 Node* Normalization::multiplyOut(Multexp* node) {
   const std::vector<Node*> factors = norm::kids(node);
   size_t s = 0;
-  while (s < factors.size() && dynamic_cast<Addexp*>(factors[s]) == nullptr) ++s;
+  while (s < factors.size() && !isKind<Addexp>(factors[s])) ++s;
   if (s == factors.size()) return nullptr;
   Node* sum_child = factors[s];
   std::vector<Node*> others;
@@ -656,7 +655,7 @@ Node* Normalization::multiplyOut(Multexp* node) {
 Node* Normalization::minusRule(Minusexp* node) {
   Node* x = node->getChild(0);
   if (pass_ == 1) {
-    if (dynamic_cast<Minusexp*>(x) == nullptr) return nullptr;
+    if (!isKind<Minusexp>(x)) return nullptr;
     assert(x->getNodeSize() >= 1);
     enter(x, true);
     for (Node* c : norm::kids(x)) enter(c);
@@ -664,7 +663,7 @@ Node* Normalization::minusRule(Minusexp* node) {
   }
   // pass 3
   if (norm::isConstNode(x)) return constNode(negated(norm::constValue(x)));
-  if (dynamic_cast<Multexp*>(x) != nullptr) {
+  if (isKind<Multexp>(x)) {
     adopt(x, constNode(Q(-1, 1)));
     enter(x, true);
     for (Node* c : norm::kids(x)) enter(c);
