@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
-#include <map>
+#include <utility>
 #include <type_traits>
 
 #include "exact_fold.h"
@@ -114,15 +114,17 @@ void assertDirty(Node* n) { assert(n->isDirty() && "an operand taken by a rule i
 // --- frame --------------------------------------------------------------------
 
 template <class X>
-X* Normalization::build() {
+X* Normalization::build(size_t children) {
   X* n = new X();
+  // The children vector is sized once for the children the rule attaches.
+  if (children > 0) norm::kids(n).reserve(children);
   enter(n, true);
   return n;
 }
 
 template <class X>
 X* Normalization::make2(Node* lhs, Node* rhs) {
-  X* n = build<X>();
+  X* n = build<X>(2);
   adopt(n, lhs);
   adopt(n, rhs);
   return n;
@@ -130,7 +132,7 @@ X* Normalization::make2(Node* lhs, Node* rhs) {
 
 template <class X>
 X* Normalization::makeN(const std::vector<Node*>& children) {
-  X* n = build<X>();
+  X* n = build<X>(children.size());
   for (Node* c : children) adopt(n, c);
   return n;
 }
@@ -153,7 +155,7 @@ Node* Normalization::ruleVisit(X* node, unsigned arity, Rule<X> rule) {
   if (result == nullptr) {
     // No rule applied: the node is replaced by a fresh one over the same
     // children, which gets its sharing id in the cleanup.
-    X* rebuilt = build<X>();
+    X* rebuilt = build<X>(n);
     for (Node* c : norm::kids(node)) rebuilt->addChild(c);
     result = rebuilt;
   }
@@ -223,7 +225,7 @@ Node* Normalization::relationRule(X* node) {
       if constexpr (std::is_same<X, NEQexp>::value) {
         // a != b  ->  a < b or a > b; the greater-than keeps a and b, the
         // cleanup gives the less-than copies.
-        Orexp* o = build<Orexp>();
+        Orexp* o = build<Orexp>(2);
         LTexp* lt = make2<LTexp>(a, b);
         GTexp* gt = make2<GTexp>(a, b);
         adopt(o, lt);
@@ -241,7 +243,7 @@ Node* Normalization::relationRule(X* node) {
         PatternOr bool_or_int(&bv, &iv);
         PatternOr any_var(&bool_or_int, &rv);
         if (!any_var.match(a)) return nullptr;
-        Andexp* conj = build<Andexp>();
+        Andexp* conj = build<Andexp>(2);
         GTEexp* lower = make2<GTEexp>(a, b);
         LTEexp* upper = make2<LTEexp>(a, b);
         adopt(conj, lower);
@@ -296,7 +298,7 @@ Node* Normalization::flatten(X* node) {
       enter(c);
     }
   }
-  X* result = build<X>();
+  X* result = build<X>(others.size() + lifted.size());
   for (Node* c : others) adopt(result, c);
   for (Node* c : lifted) adopt(result, c);
   return result;
@@ -329,7 +331,8 @@ Node* Normalization::fold(X* node) {
     return constNode(T::neutral());
   }
   if (others.empty()) return constNode(acc);
-  X* result = makeN<X>(others);
+  X* result = build<X>(others.size() + 1);
+  for (Node* c : others) adopt(result, c);
   adopt(result, constNode(acc));
   return result;
 }
@@ -393,15 +396,27 @@ Node* Normalization::connectiveRule(X* node) {
   for (Node* g : negated)
     if (is_positive.match(g)) return boolNode(T::kAbsorbing);
 
-  // Of equal operands the last one survives.
-  std::map<int32_t, Node*> by_id;
+  // Of equal operands the last one survives; the survivors in ascending
+  // order of sharing id.
+  std::vector<std::pair<int32_t, Node*>> by_id;
+  by_id.reserve(rest.size());
   for (Node* c : rest) {
     assertDirty(c);
     c->accept(sharer_);
-    by_id[c->getSharingId()] = c;
+    by_id.emplace_back(c->getSharingId(), c);
   }
+  std::stable_sort(by_id.begin(), by_id.end(),
+                   [](const std::pair<int32_t, Node*>& l, const std::pair<int32_t, Node*>& r) {
+                     return l.first < r.first;
+                   });
+  size_t kept = 0;
+  for (size_t i = 0; i < by_id.size(); ++i) {
+    if (i + 1 < by_id.size() && by_id[i + 1].first == by_id[i].first) continue;
+    by_id[kept++] = by_id[i];
+  }
+  by_id.resize(kept);
   if (by_id.size() > 1) {
-    X* result = build<X>();
+    X* result = build<X>(by_id.size());
     for (const auto& e : by_id) adopt(result, e.second);
     return result;
   }
@@ -526,7 +541,7 @@ Node* Normalization::factorOut(Addexp* node) {
   }
   std::vector<Node*> wrappers;
   for (Node* s : rest) {
-    Multexp* w = build<Multexp>();
+    Multexp* w = build<Multexp>(2);
     adopt(w, s);
     wrappers.push_back(w);
   }
@@ -639,7 +654,7 @@ Node* Normalization::multiplyOut(Multexp* node) {
 
   std::vector<Node*> prods;
   for (Node* summand : norm::kids(sum_child)) {
-    Multexp* p = build<Multexp>();
+    Multexp* p = build<Multexp>(1 + others.size());
     adopt(p, summand);
     prods.push_back(p);
   }

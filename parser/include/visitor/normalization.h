@@ -97,8 +97,9 @@ class Normalization : public Visitor {
   TouchedMap& map() { return nested_ ? *touched_ : map_; }
   void enter(Node* n, bool freeAlone);
   void enter(Node* n) { enter(n, false); }
+  // A new node of class X, entered; room for `children` children.
   template <class X>
-  X* build();
+  X* build(size_t children = 0);
   void adopt(Node* parent, Node* child);
   template <class X>
   X* make2(Node* lhs, Node* rhs);
