@@ -237,23 +237,26 @@ Node* Normalization::nestedPass(Node* node, int32_t pass) {
 void Normalization::sweep() {
   // Decide everything before freeing anything: a node still dirty after the
   // cleanup is unreachable from the result.  Clearing the flag of a node
-  // taken for freeing makes every node count once.
-  std::vector<Node*> alone;
-  std::vector<Node*> whole;
-  for (Node* n : map_.alone) {
+  // taken for freeing makes every node count once.  The lists are compacted
+  // in place, so their storage serves the next rule visit again.
+  std::vector<Node*>& alone = map_.alone;
+  std::vector<Node*>& whole = map_.whole;
+  size_t n_alone = 0;
+  for (Node* n : alone) {
     if (!n->isDirty()) continue;
     n->setDirty(false);
-    alone.push_back(n);
+    alone[n_alone++] = n;
   }
-  for (Node* n : map_.whole) {
+  size_t n_whole = 0;
+  for (Node* n : whole) {
     if (!n->isDirty()) continue;
     n->setDirty(false);
-    whole.push_back(n);
+    whole[n_whole++] = n;
   }
-  map_.alone.clear();
-  map_.whole.clear();
-  for (Node* n : alone) delete n;
-  for (Node* n : whole) n->accept(&anydel_);
+  for (size_t i = 0; i < n_alone; ++i) delete alone[i];
+  for (size_t i = 0; i < n_whole; ++i) whole[i]->accept(&anydel_);
+  alone.clear();
+  whole.clear();
 }
 
 // --- visits without rules ---------------------------------------------------
