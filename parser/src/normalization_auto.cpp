@@ -287,10 +287,14 @@ Node* Normalization::flatten(X* node) {
   std::vector<Node*> others;
   std::vector<Node*> lifted;
   std::vector<Node*> inner;
+  others.reserve(node->getNodeSize());
   for (Node* c : norm::kids(node)) {
     assertDirty(c);
     (isKind<X>(c) ? inner : others).push_back(c);
   }
+  size_t n_lifted = 0;
+  for (Node* in : inner) n_lifted += in->getNodeSize();
+  lifted.reserve(n_lifted);
   for (Node* in : inner) {
     enter(in, true);
     for (Node* c : norm::kids(in)) {
@@ -311,6 +315,7 @@ Node* Normalization::fold(X* node) {
   typedef ChainTraits<X> T;
   const bool is_product = std::is_same<X, Multexp>::value;
   std::vector<Node*> others;
+  others.reserve(node->getNodeSize());
   Q acc = T::neutral();
   for (Node* c : norm::kids(node)) {
     assertDirty(c);
@@ -548,9 +553,14 @@ Node* Normalization::factorOut(Addexp* node) {
   Node* const_one = constNode(kOne);
   for (Node* w : wrappers) adopt(w, const_one);
 
-  std::vector<Node*> plist = products;
+  std::vector<Node*> plist;
+  plist.reserve(products.size() + wrappers.size());
+  plist.insert(plist.end(), products.begin(), products.end());
   plist.insert(plist.end(), wrappers.begin(), wrappers.end());
+  size_t n_factors = 0;
+  for (Node* p : plist) n_factors += p->getNodeSize();
   std::vector<Node*> factors;
+  factors.reserve(n_factors);
   for (Node* p : plist) {
     enter(p, true);
     for (Node* f : norm::kids(p)) {
@@ -562,6 +572,7 @@ Node* Normalization::factorOut(Addexp* node) {
   HasConstValue is_one(HasConstValue::EQUAL, kOne);
   PatternNot not_one(&is_one);
   std::vector<Node*> candidates;
+  candidates.reserve(factors.size());
   for (Node* f : factors)
     if (not_one.match(f)) candidates.push_back(f);
   HasSharingID most_frequent(sharer_, candidates);
