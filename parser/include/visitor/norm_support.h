@@ -58,6 +58,21 @@ inline bool isConstantKind(NodeKind k) {
   return k == NodeKind::Boolconst || k == NodeKind::Integerconst || k == NodeKind::Realconst;
 }
 
+// A class below Term: a variable, a constant or a function, Iteexp or
+// Polynomexp; not a connective or a comparison.
+inline bool isTermKind(NodeKind k) {
+  switch (k) {
+    case NodeKind::Andexp: case NodeKind::Orexp: case NodeKind::L_Implexp:
+    case NodeKind::R_Implexp: case NodeKind::Bi_Implexp: case NodeKind::Notexp:
+    case NodeKind::Fiteexp: case NodeKind::Xorexp: case NodeKind::EQexp:
+    case NodeKind::NEQexp: case NodeKind::GTEexp: case NodeKind::GTexp:
+    case NodeKind::LTEexp: case NodeKind::LTexp:
+      return false;
+    default:
+      return true;
+  }
+}
+
 namespace norm {
 
 // The node's own child vector, for in-place reading and editing.
