@@ -26,28 +26,16 @@ typedef Sharing::SharableObj SharedKind;
 // The sharing kind of a Boolean connective, as the sharing pass keys it;
 // false for any other node.
 bool connectiveKind(Node* node, SharedKind::Type* type, bool* commutative) {
-  struct Entry {
-    bool (*is)(Node*);
-    SharedKind::Type type;
-    bool commutative;
-  };
-  static const Entry kEntries[] = {
-      {[](Node* n) { return dynamic_cast<Andexp*>(n) != nullptr; }, SharedKind::AND, true},
-      {[](Node* n) { return dynamic_cast<Orexp*>(n) != nullptr; }, SharedKind::OR, true},
-      {[](Node* n) { return dynamic_cast<Notexp*>(n) != nullptr; }, SharedKind::NOT, false},
-      {[](Node* n) { return dynamic_cast<R_Implexp*>(n) != nullptr; }, SharedKind::R_IMPL, false},
-      {[](Node* n) { return dynamic_cast<L_Implexp*>(n) != nullptr; }, SharedKind::L_IMPL, false},
-      {[](Node* n) { return dynamic_cast<Bi_Implexp*>(n) != nullptr; }, SharedKind::BI_IMPL, true},
-      {[](Node* n) { return dynamic_cast<Xorexp*>(n) != nullptr; }, SharedKind::XOR, true},
-  };
-  for (const Entry& e : kEntries) {
-    if (e.is(node)) {
-      *type = e.type;
-      *commutative = e.commutative;
-      return true;
-    }
+  switch (kindOf(node)) {
+    case NodeKind::Andexp: *type = SharedKind::AND; *commutative = true; return true;
+    case NodeKind::Orexp: *type = SharedKind::OR; *commutative = true; return true;
+    case NodeKind::Notexp: *type = SharedKind::NOT; *commutative = false; return true;
+    case NodeKind::R_Implexp: *type = SharedKind::R_IMPL; *commutative = false; return true;
+    case NodeKind::L_Implexp: *type = SharedKind::L_IMPL; *commutative = false; return true;
+    case NodeKind::Bi_Implexp: *type = SharedKind::BI_IMPL; *commutative = true; return true;
+    case NodeKind::Xorexp: *type = SharedKind::XOR; *commutative = true; return true;
+    default: return false;
   }
-  return false;
 }
 
 // The folding of Boolean constants changes only the Boolean connectives: it

@@ -142,6 +142,13 @@ MpfrBoundValue::MpfrBoundValue(int64_t num, int64_t denom) : lb_strict_(false), 
   assert(denom > 0);
   mpfr_init2(lower_, kPrec);
   mpfr_init2(upper_, kPrec);
+  if (denom == 1) {
+    // An integer fits the precision exactly: both ends are the value itself,
+    // as the divisions by 1 would give.
+    set_int(lower_, num);
+    set_int(upper_, num);
+    return;
+  }
   Num n, d;
   set_int(n, num);
   set_int(d, denom);

@@ -37,7 +37,11 @@ void Node::setChild(Node* child, unsigned int pos) {
   child->child_pos_ = pos;
 }
 
-void Node::adopt(Node* child) { addChild(child); }
+void Node::adopt(Node* child) {
+  // Constructors adopt one or two children: one allocation for both.
+  if (children_->capacity() == 0) children_->reserve(2);
+  addChild(child);
+}
 
 Term::~Term() { delete bv_; }
 

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "rational.h"
+#include "norm_support.h"
 
 namespace tovi_frontend {
 namespace nodeop {
@@ -12,13 +13,17 @@ uint64_t give_id(Variable_id_map* blook_up, Variable_id_map* ilook_up, Variable_
   assert(blook_up->getMaxVarId() == ilook_up->getMaxVarId());
   assert(blook_up->getMaxVarId() == rlook_up->getMaxVarId());
   uint64_t id;
-  if (Boolvar* bvar = dynamic_cast<Boolvar*>(node)) {
+  const NodeKind kind = kindOf(node);
+  if (kind == NodeKind::Boolvar) {
+    Boolvar* bvar = static_cast<Boolvar*>(node);
     assert(blook_up->isInserted(bvar->getName()));
     id = blook_up->getId(bvar->getName());
-  } else if (Realvar* rvar = dynamic_cast<Realvar*>(node)) {
+  } else if (kind == NodeKind::Realvar) {
+    Realvar* rvar = static_cast<Realvar*>(node);
     assert(rlook_up->isInserted(rvar->getName()));
     id = rlook_up->getId(rvar->getName());
-  } else if (Integervar* ivar = dynamic_cast<Integervar*>(node)) {
+  } else if (kind == NodeKind::Integervar) {
+    Integervar* ivar = static_cast<Integervar*>(node);
     assert(ilook_up->isInserted(ivar->getName()));
     id = ilook_up->getId(ivar->getName());
   } else if (node->getNodeId() != 0) {

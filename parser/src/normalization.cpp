@@ -4,6 +4,8 @@
 // The rules themselves are in normalization_auto.cpp.
 #include "normalization.h"
 
+#include "sharing.h"
+
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +19,8 @@ void ruleInvariantFailed(int line, const char* condition) {
 }
 
 Normalization::Normalization(Visitor* sharer)
-    : sharer_(sharer), nested_(false), touched_(nullptr), pass_(0) {}
+    : sharer_(sharer), sharing_(dynamic_cast<Sharing*>(sharer)), nested_(false),
+      touched_(nullptr), pass_(0) {}
 
 Normalization::~Normalization() {}
 
@@ -36,10 +39,10 @@ void liftOperands(Node* node, std::vector<Node*>* out, std::vector<Node*>* disso
     pending.pop_back();
     const std::vector<Node*>& kids = norm::kids(n);
     for (Node* c : kids) {
-      if (dynamic_cast<X*>(c) == nullptr) out->push_back(c);
+      if (!isKind<X>(c)) out->push_back(c);
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-      if (dynamic_cast<X*>(*it) != nullptr) {
+      if (isKind<X>(*it)) {
         pending.push_back(*it);
         dissolved->push_back(*it);
       }
@@ -50,7 +53,7 @@ void liftOperands(Node* node, std::vector<Node*>* out, std::vector<Node*>* disso
 template <class X>
 bool hasOperandOfItsClass(Node* node) {
   for (Node* c : norm::kids(node)) {
-    if (dynamic_cast<X*>(c) != nullptr) return true;
+    if (isKind<X>(c)) return true;
   }
   return false;
 }
@@ -85,9 +88,10 @@ void flattenConnectives(Node* root) {
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
-    if (dynamic_cast<Andexp*>(n) != nullptr && hasOperandOfItsClass<Andexp>(n)) {
+    const NodeKind kind = kindOf(n);
+    if (kind == NodeKind::Andexp && hasOperandOfItsClass<Andexp>(n)) {
       dissolveInto<Andexp>(n, &lifted, &dissolved);
-    } else if (dynamic_cast<Orexp*>(n) != nullptr && hasOperandOfItsClass<Orexp>(n)) {
+    } else if (kind == NodeKind::Orexp && hasOperandOfItsClass<Orexp>(n)) {
       dissolveInto<Orexp>(n, &lifted, &dissolved);
     }
     for (Node* c : norm::kids(n)) stack.push_back(c);
@@ -136,13 +140,27 @@ Node* Normalization::passThrough(Node* node) {
 }
 
 void Normalization::cleanup(Node* node) {
-  if (!node->isDirty()) return;
+  if (node->isDirty()) cleanupDirty(node);
+}
+
+// The children are cleaned before their parent, so the parent's identity is
+// computed from the fresh identities of its children.  The sharing visitor
+// would verify each child again when it identifies the parent; for a child
+// identified a moment ago by this cleanup that check is void, so only the
+// other children (clean subtrees and copies) are visited, in child order,
+// which keeps the order in which new keys reach the table.
+void Normalization::cleanupDirty(Node* node) {
   std::vector<Node*>& children = norm::kids(node);
   const size_t n = children.size();
+  const size_t base = fresh_.size();
+  fresh_.resize(base + n, 0);
   for (size_t i = 0; i < n; ++i) {
     Node* child = node->getChild(static_cast<unsigned>(i));
     if (child->getParentNode() == node && child->getChildPos() == i) {
-      cleanup(child);
+      if (child->isDirty()) {
+        cleanupDirty(child);
+        fresh_[base + i] = sharing_ != nullptr;
+      }
     } else {
       // The child also hangs elsewhere (the last node that adopted it is its
       // parent): this slot gets a fresh, clean copy, so the formula stays a
@@ -157,7 +175,15 @@ void Normalization::cleanup(Node* node) {
   }
   node->setSharingId(0);
   node->setDirty(false);
-  node->accept(sharer_);
+  if (sharing_ == nullptr) {
+    fresh_.resize(base);
+    node->accept(sharer_);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!fresh_[base + i]) children[i]->accept(sharer_);
+  fresh_.resize(base);
+  sharing_->identifyFromChildren(node);
 }
 
 void Normalization::enter(Node* n, bool freeAlone) {
@@ -211,23 +237,26 @@ Node* Normalization::nestedPass(Node* node, int32_t pass) {
 void Normalization::sweep() {
   // Decide everything before freeing anything: a node still dirty after the
   // cleanup is unreachable from the result.  Clearing the flag of a node
-  // taken for freeing makes every node count once.
-  std::vector<Node*> alone;
-  std::vector<Node*> whole;
-  for (Node* n : map_.alone) {
+  // taken for freeing makes every node count once.  The lists are compacted
+  // in place, so their storage serves the next rule visit again.
+  std::vector<Node*>& alone = map_.alone;
+  std::vector<Node*>& whole = map_.whole;
+  size_t n_alone = 0;
+  for (Node* n : alone) {
     if (!n->isDirty()) continue;
     n->setDirty(false);
-    alone.push_back(n);
+    alone[n_alone++] = n;
   }
-  for (Node* n : map_.whole) {
+  size_t n_whole = 0;
+  for (Node* n : whole) {
     if (!n->isDirty()) continue;
     n->setDirty(false);
-    whole.push_back(n);
+    whole[n_whole++] = n;
   }
-  map_.alone.clear();
-  map_.whole.clear();
-  for (Node* n : alone) delete n;
-  for (Node* n : whole) n->accept(&anydel_);
+  for (size_t i = 0; i < n_alone; ++i) delete alone[i];
+  for (size_t i = 0; i < n_whole; ++i) whole[i]->accept(&anydel_);
+  alone.clear();
+  whole.clear();
 }
 
 // --- visits without rules ---------------------------------------------------

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
-#include <map>
+#include <utility>
 #include <type_traits>
 
 #include "exact_fold.h"
@@ -80,8 +80,7 @@ struct ConnectiveTraits<Andexp> {
 };
 
 bool isBoolConst(Node* n, bool value) {
-  auto* b = dynamic_cast<Boolconst*>(n);
-  return b != nullptr && b->getValue() == value;
+  return isKind<Boolconst>(n) && static_cast<Boolconst*>(n)->getValue() == value;
 }
 
 // Sums and products: neutral element, fold operation and invariants.
@@ -115,15 +114,17 @@ void assertDirty(Node* n) { assert(n->isDirty() && "an operand taken by a rule i
 // --- frame --------------------------------------------------------------------
 
 template <class X>
-X* Normalization::build() {
+X* Normalization::build(size_t children) {
   X* n = new X();
+  // The children vector is sized once for the children the rule attaches.
+  if (children > 0) norm::kids(n).reserve(children);
   enter(n, true);
   return n;
 }
 
 template <class X>
 X* Normalization::make2(Node* lhs, Node* rhs) {
-  X* n = build<X>();
+  X* n = build<X>(2);
   adopt(n, lhs);
   adopt(n, rhs);
   return n;
@@ -131,7 +132,7 @@ X* Normalization::make2(Node* lhs, Node* rhs) {
 
 template <class X>
 X* Normalization::makeN(const std::vector<Node*>& children) {
-  X* n = build<X>();
+  X* n = build<X>(children.size());
   for (Node* c : children) adopt(n, c);
   return n;
 }
@@ -154,7 +155,7 @@ Node* Normalization::ruleVisit(X* node, unsigned arity, Rule<X> rule) {
   if (result == nullptr) {
     // No rule applied: the node is replaced by a fresh one over the same
     // children, which gets its sharing id in the cleanup.
-    X* rebuilt = build<X>();
+    X* rebuilt = build<X>(n);
     for (Node* c : norm::kids(node)) rebuilt->addChild(c);
     result = rebuilt;
   }
@@ -224,7 +225,7 @@ Node* Normalization::relationRule(X* node) {
       if constexpr (std::is_same<X, NEQexp>::value) {
         // a != b  ->  a < b or a > b; the greater-than keeps a and b, the
         // cleanup gives the less-than copies.
-        Orexp* o = build<Orexp>();
+        Orexp* o = build<Orexp>(2);
         LTexp* lt = make2<LTexp>(a, b);
         GTexp* gt = make2<GTexp>(a, b);
         adopt(o, lt);
@@ -242,7 +243,7 @@ Node* Normalization::relationRule(X* node) {
         PatternOr bool_or_int(&bv, &iv);
         PatternOr any_var(&bool_or_int, &rv);
         if (!any_var.match(a)) return nullptr;
-        Andexp* conj = build<Andexp>();
+        Andexp* conj = build<Andexp>(2);
         GTEexp* lower = make2<GTEexp>(a, b);
         LTEexp* upper = make2<LTEexp>(a, b);
         adopt(conj, lower);
@@ -286,10 +287,14 @@ Node* Normalization::flatten(X* node) {
   std::vector<Node*> others;
   std::vector<Node*> lifted;
   std::vector<Node*> inner;
+  others.reserve(node->getNodeSize());
   for (Node* c : norm::kids(node)) {
     assertDirty(c);
-    (dynamic_cast<X*>(c) != nullptr ? inner : others).push_back(c);
+    (isKind<X>(c) ? inner : others).push_back(c);
   }
+  size_t n_lifted = 0;
+  for (Node* in : inner) n_lifted += in->getNodeSize();
+  lifted.reserve(n_lifted);
   for (Node* in : inner) {
     enter(in, true);
     for (Node* c : norm::kids(in)) {
@@ -297,7 +302,7 @@ Node* Normalization::flatten(X* node) {
       enter(c);
     }
   }
-  X* result = build<X>();
+  X* result = build<X>(others.size() + lifted.size());
   for (Node* c : others) adopt(result, c);
   for (Node* c : lifted) adopt(result, c);
   return result;
@@ -310,6 +315,7 @@ Node* Normalization::fold(X* node) {
   typedef ChainTraits<X> T;
   const bool is_product = std::is_same<X, Multexp>::value;
   std::vector<Node*> others;
+  others.reserve(node->getNodeSize());
   Q acc = T::neutral();
   for (Node* c : norm::kids(node)) {
     assertDirty(c);
@@ -330,7 +336,8 @@ Node* Normalization::fold(X* node) {
     return constNode(T::neutral());
   }
   if (others.empty()) return constNode(acc);
-  X* result = makeN<X>(others);
+  X* result = build<X>(others.size() + 1);
+  for (Node* c : others) adopt(result, c);
   adopt(result, constNode(acc));
   return result;
 }
@@ -380,7 +387,7 @@ Node* Normalization::connectiveRule(X* node) {
   std::vector<Node*> positives;
   std::vector<Node*> negated;
   for (Node* c : rest) {
-    if (dynamic_cast<Notexp*>(c) != nullptr) {
+    if (isKind<Notexp>(c)) {
       enter(c, true);
       for (Node* g : norm::kids(c)) {
         negated.push_back(g);
@@ -394,15 +401,27 @@ Node* Normalization::connectiveRule(X* node) {
   for (Node* g : negated)
     if (is_positive.match(g)) return boolNode(T::kAbsorbing);
 
-  // Of equal operands the last one survives.
-  std::map<int32_t, Node*> by_id;
+  // Of equal operands the last one survives; the survivors in ascending
+  // order of sharing id.
+  std::vector<std::pair<int32_t, Node*>> by_id;
+  by_id.reserve(rest.size());
   for (Node* c : rest) {
     assertDirty(c);
     c->accept(sharer_);
-    by_id[c->getSharingId()] = c;
+    by_id.emplace_back(c->getSharingId(), c);
   }
+  std::stable_sort(by_id.begin(), by_id.end(),
+                   [](const std::pair<int32_t, Node*>& l, const std::pair<int32_t, Node*>& r) {
+                     return l.first < r.first;
+                   });
+  size_t kept = 0;
+  for (size_t i = 0; i < by_id.size(); ++i) {
+    if (i + 1 < by_id.size() && by_id[i + 1].first == by_id[i].first) continue;
+    by_id[kept++] = by_id[i];
+  }
+  by_id.resize(kept);
   if (by_id.size() > 1) {
-    X* result = build<X>();
+    X* result = build<X>(by_id.size());
     for (const auto& e : by_id) adopt(result, e.second);
     return result;
   }
@@ -429,7 +448,7 @@ Node* Normalization::visit(Andexp* node) {
 
 Node* Normalization::notRule(Notexp* node) {
   Node* a = node->getChild(0);
-  if (dynamic_cast<Notexp*>(a) == nullptr) return nullptr;
+  if (!isKind<Notexp>(a)) return nullptr;
   assert(a->getNodeSize() >= 1);
   enter(a, true);
   for (Node* g : norm::kids(a)) enter(g);
@@ -523,20 +542,25 @@ Node* Normalization::factorOut(Addexp* node) {
   std::vector<Node*> rest;
   for (Node* s : summands) {
     assertDirty(s);
-    (dynamic_cast<Multexp*>(s) != nullptr ? products : rest).push_back(s);
+    (isKind<Multexp>(s) ? products : rest).push_back(s);
   }
   std::vector<Node*> wrappers;
   for (Node* s : rest) {
-    Multexp* w = build<Multexp>();
+    Multexp* w = build<Multexp>(2);
     adopt(w, s);
     wrappers.push_back(w);
   }
   Node* const_one = constNode(kOne);
   for (Node* w : wrappers) adopt(w, const_one);
 
-  std::vector<Node*> plist = products;
+  std::vector<Node*> plist;
+  plist.reserve(products.size() + wrappers.size());
+  plist.insert(plist.end(), products.begin(), products.end());
   plist.insert(plist.end(), wrappers.begin(), wrappers.end());
+  size_t n_factors = 0;
+  for (Node* p : plist) n_factors += p->getNodeSize();
   std::vector<Node*> factors;
+  factors.reserve(n_factors);
   for (Node* p : plist) {
     enter(p, true);
     for (Node* f : norm::kids(p)) {
@@ -548,6 +572,7 @@ Node* Normalization::factorOut(Addexp* node) {
   HasConstValue is_one(HasConstValue::EQUAL, kOne);
   PatternNot not_one(&is_one);
   std::vector<Node*> candidates;
+  candidates.reserve(factors.size());
   for (Node* f : factors)
     if (not_one.match(f)) candidates.push_back(f);
   HasSharingID most_frequent(sharer_, candidates);
@@ -629,7 +654,7 @@ Node* Normalization::visit(Multexp* node) {
 Node* Normalization::multiplyOut(Multexp* node) {
   const std::vector<Node*> factors = norm::kids(node);
   size_t s = 0;
-  while (s < factors.size() && dynamic_cast<Addexp*>(factors[s]) == nullptr) ++s;
+  while (s < factors.size() && !isKind<Addexp>(factors[s])) ++s;
   if (s == factors.size()) return nullptr;
   Node* sum_child = factors[s];
   std::vector<Node*> others;
@@ -640,7 +665,7 @@ Node* Normalization::multiplyOut(Multexp* node) {
 
   std::vector<Node*> prods;
   for (Node* summand : norm::kids(sum_child)) {
-    Multexp* p = build<Multexp>();
+    Multexp* p = build<Multexp>(1 + others.size());
     adopt(p, summand);
     prods.push_back(p);
   }
@@ -656,7 +681,7 @@ Node* Normalization::multiplyOut(Multexp* node) {
 Node* Normalization::minusRule(Minusexp* node) {
   Node* x = node->getChild(0);
   if (pass_ == 1) {
-    if (dynamic_cast<Minusexp*>(x) == nullptr) return nullptr;
+    if (!isKind<Minusexp>(x)) return nullptr;
     assert(x->getNodeSize() >= 1);
     enter(x, true);
     for (Node* c : norm::kids(x)) enter(c);
@@ -664,7 +689,7 @@ Node* Normalization::minusRule(Minusexp* node) {
   }
   // pass 3
   if (norm::isConstNode(x)) return constNode(negated(norm::constValue(x)));
-  if (dynamic_cast<Multexp*>(x) != nullptr) {
+  if (isKind<Multexp>(x)) {
     adopt(x, constNode(Q(-1, 1)));
     enter(x, true);
     for (Node* c : norm::kids(x)) enter(c);

@@ -29,13 +29,11 @@ bool RHSis::match(Node* n) {
 }
 
 bool IsTrue::match(Node* n) {
-  auto* b = dynamic_cast<Boolconst*>(n);
-  return b != nullptr && b->getValue();
+  return isKind<Boolconst>(n) && static_cast<Boolconst*>(n)->getValue();
 }
 
 bool IsFalse::match(Node* n) {
-  auto* b = dynamic_cast<Boolconst*>(n);
-  return b != nullptr && !b->getValue();
+  return isKind<Boolconst>(n) && !static_cast<Boolconst*>(n)->getValue();
 }
 
 bool HasConstValue::match(Node* n) {

@@ -9,6 +9,7 @@
 #include "deleter.h"
 #include "nodeop.h"
 #include "nodes.h"
+#include "norm_support.h"
 #include "pass_refusal.h"
 
 namespace tovi_frontend {
@@ -215,8 +216,10 @@ void PropagateBoundInformation::visitChildren(Node* node) {
 }
 
 MpfrBoundValue* PropagateBoundInformation::operandBV(Node* node, unsigned pos) {
-  Term* t = dynamic_cast<Term*>(node->getChild(pos));
-  assert(t != nullptr && t->getBV() != nullptr && "an operand carries its interval");
+  Node* operand = node->getChild(pos);
+  assert(operand != nullptr && isTermKind(kindOf(operand)) && "an operand carries its interval");
+  Term* t = static_cast<Term*>(operand);
+  assert(t->getBV() != nullptr && "an operand carries its interval");
   return t->getBV();
 }
 

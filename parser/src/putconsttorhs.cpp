@@ -6,6 +6,7 @@
 
 #include "exact_fold.h"
 #include "nodes.h"
+#include "norm_support.h"
 #include "prettyprinter.h"
 
 namespace tovi_frontend {
@@ -17,9 +18,10 @@ typedef aux::Rational Q;
 // A numeric constant that can move: an integer constant or a rational one
 // known by its fraction.
 bool isMovable(Node* n) {
-  if (dynamic_cast<Integerconst*>(n) != nullptr) return true;
-  auto* r = dynamic_cast<Realconst*>(n);
-  return r != nullptr && r->getDenominator() > 0;
+  if (n == nullptr) return false;
+  const NodeKind kind = kindOf(n);
+  if (kind == NodeKind::Integerconst) return true;
+  return kind == NodeKind::Realconst && static_cast<Realconst*>(n)->getDenominator() > 0;
 }
 
 Q valueOf(Constant* c) {

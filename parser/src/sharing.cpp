@@ -84,9 +84,13 @@ size_t Sharing::KeyHash::operator()(const SharableObj& k) const {
     h ^= h >> 33;
   };
   for (int32_t c : k.children) mix(static_cast<uint32_t>(c));
-  mix(std::hash<std::string>()(k.name));
-  mix(static_cast<uint64_t>(k.const_value.first));
-  mix(static_cast<uint64_t>(k.const_value.second));
+  // Only variables, flow invariants and polynomials carry a name, only
+  // constants and variables a value: skip the work for the other kinds.
+  if (!k.name.empty()) mix(std::hash<std::string>()(k.name));
+  if (k.const_value.first != 0 || k.const_value.second != 0) {
+    mix(static_cast<uint64_t>(k.const_value.first));
+    mix(static_cast<uint64_t>(k.const_value.second));
+  }
   return static_cast<size_t>(h);
 }
 
@@ -99,8 +103,11 @@ Sharing::~Sharing() {}
 
 Node* Sharing::share(Node* node, SO::Type t, bool commutative, std::vector<Node*>* children,
                      const std::string& varname, std::pair<int64_t, int64_t> const_value) {
+  const bool shallow = shallow_;
+  shallow_ = false;
   if (mode_ == 1 || node->getSharingId() <= 0 || node->isDirty()) {
-    for (size_t i = 0; i < children->size(); ++i) (*children)[i]->accept(this);
+    if (!shallow)
+      for (size_t i = 0; i < children->size(); ++i) (*children)[i]->accept(this);
     node->setSharingId(node2sharingId(t, commutative, children, varname, const_value));
   } else {
     assert(node2sharingId(t, commutative, children, varname, const_value) ==
@@ -121,7 +128,10 @@ int32_t Sharing::node2sharingId(SO::Type t, bool commutative, std::vector<Node*>
   }
   if (commutative) std::sort(childrenIds.begin(), childrenIds.end());
   scratch_.type = t;
-  scratch_.name.assign(varname);
+  if (varname.empty())
+    scratch_.name.clear();
+  else
+    scratch_.name.assign(varname);
   scratch_.const_value = const_value;
   return lookupScratch();
 }
@@ -131,21 +141,25 @@ int32_t Sharing::node2sharingId(SO::Type t, const std::vector<int32_t>& ids,
                                 std::pair<int64_t, int64_t> const_value) {
   scratch_.type = t;
   scratch_.children.assign(ids.begin(), ids.end());
-  scratch_.name.assign(varname);
+  if (varname.empty())
+    scratch_.name.clear();
+  else
+    scratch_.name.assign(varname);
   scratch_.const_value = const_value;
   return lookupScratch();
 }
 
 int32_t Sharing::lookupScratch() {
   scratch_.rehash();
-  auto it = table_.find(scratch_);
-  if (it != table_.end()) {
-    assert((*it).second > 0);
-    return it->second;
+  // One bucket hash and one probe; the key is copied only when it is new.
+  auto found = table_.try_emplace(scratch_, 0);
+  if (!found.second) {
+    assert((*found.first).second > 0);
+    return found.first->second;
   }
   ++last_id_;
   assert(last_id_ > 0);
-  table_.emplace(scratch_, last_id_);
+  found.first->second = last_id_;
   return last_id_;
 }
 

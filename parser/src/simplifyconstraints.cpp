@@ -8,6 +8,7 @@
 #include "copyvisitor.h"
 #include "exact_fold.h"
 #include "nodes.h"
+#include "norm_support.h"
 #include "pass_refusal.h"
 
 namespace tovi_frontend {
@@ -19,11 +20,14 @@ typedef aux::Rational Q;
 // The exact value of a numeric constant: an integer constant, or a rational
 // constant known by its fraction (one known only by its interval has none).
 bool exactValue(Node* n, Q* value) {
-  if (auto* i = dynamic_cast<Integerconst*>(n)) {
-    *value = Q(i->getValue(), 1);
+  if (n == nullptr) return false;
+  const NodeKind kind = kindOf(n);
+  if (kind == NodeKind::Integerconst) {
+    *value = Q(static_cast<Integerconst*>(n)->getValue(), 1);
     return true;
   }
-  if (auto* r = dynamic_cast<Realconst*>(n)) {
+  if (kind == NodeKind::Realconst) {
+    auto* r = static_cast<Realconst*>(n);
     if (r->getDenominator() <= 0) return false;
     *value = Q::genRational(r->getNumerator(), r->getDenominator());
     return true;
@@ -31,8 +35,12 @@ bool exactValue(Node* n, Q* value) {
   return false;
 }
 
-bool isIntConst(Node* n) { return dynamic_cast<Integerconst*>(n) != nullptr; }
-bool isNumConst(Node* n) { return isIntConst(n) || dynamic_cast<Realconst*>(n) != nullptr; }
+bool isIntConst(Node* n) { return isKind<Integerconst>(n); }
+bool isNumConst(Node* n) {
+  if (n == nullptr) return false;
+  const NodeKind kind = kindOf(n);
+  return kind == NodeKind::Integerconst || kind == NodeKind::Realconst;
+}
 
 // An integer constant where both operands were integer constants, else a
 // rational one.

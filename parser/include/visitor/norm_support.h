@@ -44,6 +44,55 @@
   X(Minusexp) OSPREL_OTHER_FUNCTION_NODES(X) X(Integerconst) X(Realconst)
 
 namespace tovi_frontend {
+
+// The concrete class of a node as a number, found by one double dispatch.
+// Every concrete node class is a leaf of the class tree, so "is the node an
+// X" for a concrete X is "is its kind X"; this costs two virtual calls where
+// a failing dynamic_cast walks the class tree and compares type names.
+enum class NodeKind : uint8_t {
+#define OSPREL_KIND_ENUM(C) C,
+  OSPREL_CONCRETE_NODES(OSPREL_KIND_ENUM)
+#undef OSPREL_KIND_ENUM
+};
+
+NodeKind kindOf(Node* node);
+
+template <class X>
+struct KindOfClass;
+#define OSPREL_KIND_OF_CLASS(C)                    \
+  template <>                                      \
+  struct KindOfClass<C> {                          \
+    static constexpr NodeKind value = NodeKind::C; \
+  };
+OSPREL_CONCRETE_NODES(OSPREL_KIND_OF_CLASS)
+#undef OSPREL_KIND_OF_CLASS
+
+// Whether the node is of the concrete class X (false for null).
+template <class X>
+bool isKind(Node* node) {
+  return node != nullptr && kindOf(node) == KindOfClass<X>::value;
+}
+
+// A Boolconst, an Integerconst or a Realconst.
+inline bool isConstantKind(NodeKind k) {
+  return k == NodeKind::Boolconst || k == NodeKind::Integerconst || k == NodeKind::Realconst;
+}
+
+// A class below Term: a variable, a constant or a function, Iteexp or
+// Polynomexp; not a connective or a comparison.
+inline bool isTermKind(NodeKind k) {
+  switch (k) {
+    case NodeKind::Andexp: case NodeKind::Orexp: case NodeKind::L_Implexp:
+    case NodeKind::R_Implexp: case NodeKind::Bi_Implexp: case NodeKind::Notexp:
+    case NodeKind::Fiteexp: case NodeKind::Xorexp: case NodeKind::EQexp:
+    case NodeKind::NEQexp: case NodeKind::GTEexp: case NodeKind::GTexp:
+    case NodeKind::LTEexp: case NodeKind::LTexp:
+      return false;
+    default:
+      return true;
+  }
+}
+
 namespace norm {
 
 // The node's own child vector, for in-place reading and editing.
@@ -51,16 +100,20 @@ inline std::vector<Node*>& kids(Node* n) { return *n->getChildrenList(); }
 
 // A Boolconst, an Integerconst or a Realconst (the classes below Constant).
 inline bool isConstNode(const Node* n) {
-  return n != nullptr && dynamic_cast<const Constant*>(n) != nullptr;
+  return n != nullptr && isConstantKind(kindOf(const_cast<Node*>(n)));
 }
 
 // The exact value of a constant node: true counts 1, false 0, a Realconst
 // its reduced fraction.
 inline aux::Rational constValue(Node* n) {
-  if (auto* b = dynamic_cast<Boolconst*>(n)) return aux::Rational(b->getValue() ? 1 : 0, 1);
-  if (auto* i = dynamic_cast<Integerconst*>(n)) return aux::Rational(i->getValue(), 1);
-  auto* r = dynamic_cast<Realconst*>(n);
-  assert(r != nullptr && "constant node is a Realconst");
+  assert(n != nullptr && "constant node is a Realconst");
+  const NodeKind kind = kindOf(n);
+  if (kind == NodeKind::Boolconst)
+    return aux::Rational(static_cast<Boolconst*>(n)->getValue() ? 1 : 0, 1);
+  if (kind == NodeKind::Integerconst)
+    return aux::Rational(static_cast<Integerconst*>(n)->getValue(), 1);
+  assert(kind == NodeKind::Realconst && "constant node is a Realconst");
+  auto* r = static_cast<Realconst*>(n);
   return aux::Rational::genRational(r->getNumerator(), r->getDenominator());
 }
 

@@ -27,6 +27,8 @@ namespace tovi_frontend {
 // and stops the run: the report of a violated rewrite-rule invariant.
 [[noreturn]] void ruleInvariantFailed(int line, const char* condition);
 
+class Sharing;
+
 class Normalization : public Visitor {
  public:
   // Nodes a rule visit touched, with how each is freed if it ends up
@@ -66,6 +68,12 @@ class Normalization : public Visitor {
 
  private:
   Visitor* sharer_;
+  // sharer_ as a Sharing, when it is one: lets the cleanup identify a node
+  // without verifying again the children it has just identified.
+  Sharing* sharing_;
+  // Per child of the nodes on the cleanup's path: 1 when the cleanup has
+  // just identified the child itself.
+  std::vector<unsigned char> fresh_;
   Anydel anydel_;
   Anycopy anycopy_;
   PrintSharedTree shared_printer_;
@@ -84,12 +92,14 @@ class Normalization : public Visitor {
   template <class X>
   Node* ruleVisit(X* node, unsigned arity, Rule<X> rule);
   Node* passThrough(Node* node);
+  void cleanupDirty(Node* node);
 
   TouchedMap& map() { return nested_ ? *touched_ : map_; }
   void enter(Node* n, bool freeAlone);
   void enter(Node* n) { enter(n, false); }
+  // A new node of class X, entered; room for `children` children.
   template <class X>
-  X* build();
+  X* build(size_t children = 0);
   void adopt(Node* parent, Node* child);
   template <class X>
   X* make2(Node* lhs, Node* rhs);

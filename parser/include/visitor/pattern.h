@@ -23,7 +23,7 @@ class Pattern {
 template <class T>
 class HasType : public Pattern {
  public:
-  bool match(Node* n) override { return n != nullptr && dynamic_cast<T*>(n) != nullptr; }
+  bool match(Node* n) override { return n != nullptr && isKind<T>(n); }
 };
 
 class PatternAny : public Pattern {

@@ -63,6 +63,13 @@ class Sharing : public Visitor {
 
   Node* share(Node* node, SharableObj::Type t, bool commutative, std::vector<Node*>* children,
               const std::string& varname, std::pair<int64_t, int64_t> const_value);
+  // Identifies the node alone from the ids its children already carry, as
+  // a visit would after visiting the children; for a caller that has just
+  // identified or verified every child itself.
+  void identifyFromChildren(Node* node) {
+    shallow_ = true;
+    node->accept(this);
+  }
   int32_t node2sharingId(SharableObj::Type t, bool commutative, std::vector<Node*>* children,
                          const std::string& varname, std::pair<int64_t, int64_t> const_value);
   int32_t node2sharingId(SharableObj::Type t, const std::vector<int32_t>& ids,
@@ -79,6 +86,9 @@ class Sharing : public Visitor {
   std::unordered_map<SharableObj, int32_t, KeyHash> table_;
   unsigned char mode_;
   int32_t last_id_;
+  // Set by identifyFromChildren for the next share() only: do not visit the
+  // children.
+  bool shallow_ = false;
   // Key under construction, reused so that a look-up allocates nothing.
   SharableObj scratch_;
 
