@@ -313,6 +313,9 @@ class tovi_solver {
   // Closing a branch of the quantifier prefix (the stochastic search).
   int quant_backtrack(bool solution);
   bool perform_backtrack_pruned_forall();
+  // The expected value is not defined over a universal quantifier: the run
+  // ends with a message and status 1.
+  [[noreturn]] static void refuse_universal_in_expectation();
 
   // ---- Clause database, restarts, unwinding
   void sort_conflict_clauses();
