@@ -555,6 +555,35 @@ def real_model(rng):
 
 
 # ----------------------------------------------------------------------------
+# Mutated models: each must end with a result or a message and a status.
+# ----------------------------------------------------------------------------
+
+MUTANT_TOKENS = ["x0", "x0'", "b0", "q0", "d0", "c0", "0", "-1", "2147483647", "-2147483648",
+                 "99999999999", "0.5", "1e308", "(", ")", "[", "]", "{", "}", ";", ":", ",",
+                 "+", "*", "^", "-", "/", "=", "<=", "->", "!", "and", "min(", "nrt(", "ln(",
+                 "true", "false", "int", "float", "boole", "define", "E.", "A.", "R.", "p",
+                 "INIT", "TRANS", "TARGET", "DISTR", "PREFIX", "EXPR", "inf", "-inf", "0.0",
+                 "x0 ^ 31", "x0 ^ -1", "abs(", "[0.5, 0.25]", "-> 0.0"]
+
+
+def mutate(rng, text):
+    toks = re.findall(r"\s+|[A-Za-z_][A-Za-z0-9_]*'?\.?|\d+(?:\.\d+)?|->|<->|<=|>=|!=|.", text)
+    for _ in range(rng.randint(1, 3)):
+        i = rng.randrange(len(toks))
+        r = rng.random()
+        if r < 0.35:
+            toks[i] = rng.choice(MUTANT_TOKENS)
+        elif r < 0.55:
+            del toks[i]
+        elif r < 0.8:
+            toks.insert(i, " " + rng.choice(MUTANT_TOKENS) + " ")
+        else:
+            j = rng.randrange(len(toks))
+            toks[i], toks[j] = toks[j], toks[i]
+    return "".join(toks)
+
+
+# ----------------------------------------------------------------------------
 # Running
 # ----------------------------------------------------------------------------
 
@@ -575,6 +604,9 @@ OPTION_SETS = [
     ["--heu=int-fst", "--heu=b-lst"],
     ["--heu=dominant"],
     ["--no-appr-sol"],
+    ["--pdpos=1"],
+    ["--pdpos=0", "--no-sdb"],
+    ["--heu=bmc-fwd", "--heu-quant=random"],
 ]
 THRESHOLD_SETS = [
     ["--lt=0.3"],
@@ -609,7 +641,8 @@ class Runner:
     def __init__(self, args):
         self.args = args
         self.stats = {"models": 0, "exact_models": 0, "real_models": 0, "runs": 0,
-                      "timeouts": 0, "faults": 0, "fractional": 0}
+                      "timeouts": 0, "faults": 0, "fractional": 0,
+                      "mutants": 0}
         self.option_sets = set()
         self.faults = []
         os.makedirs(args.keep, exist_ok=True)
@@ -663,6 +696,32 @@ class Runner:
                     return None
         return res
 
+    def check_mutant(self, model, rng):
+        mutant = Model()
+        mutant.text = mutate(rng, model.text)
+        fd, path = tempfile.mkstemp(suffix=".crv", dir=self.args.keep)
+        with os.fdopen(fd, "w") as f:
+            f.write(mutant.text)
+        try:
+            self.stats["mutants"] += 1
+            opts = ["--max-depth=2"]
+            p = self.run(path, opts)
+            if p is None:
+                return
+            out = p.stdout.decode(errors="replace")
+            err = p.stderr.decode(errors="replace")
+            if p.returncode < 0 or p.returncode not in (0, 1, 2, 255):
+                self.fault(mutant, opts, "mutant: exit status %d; stderr: %s"
+                           % (p.returncode, err.strip()[-500:]), out)
+            elif p.returncode != 0 and not err.strip() and not out.replace("This is Osprel 1.0.", "").strip():
+                self.fault(mutant, opts, "mutant: status %d without a message" % p.returncode, out)
+            elif p.returncode == 0:
+                for lo, hi in parse_results(out).values():
+                    if not (0 <= lo <= hi <= 1):
+                        self.fault(mutant, opts, "mutant: interval [%s,%s] not inside [0,1]" % (lo, hi), out)
+        finally:
+            os.unlink(path)
+
     def soak_model(self, model, rng):
         self.stats["models"] += 1
         self.stats["exact_models" if model.exact else "real_models"] += 1
@@ -698,6 +757,8 @@ class Runner:
                         self.fault(model, ["--start-depth=%d" % k, "--max-depth=%d" % k],
                                    "start-depth run gives [%s,%s], deepening run [%s,%s] at k=%d"
                                    % (res[k] + base[k] + (k,)))
+            for _ in range(self.args.mutants):
+                self.check_mutant(model, rng)
             if model.int_vars and rng.random() < 0.3:
                 var = rng.choice(model.int_vars)
                 p = self.run(path, ["--cond-exp=%s" % var] + depth_opts)
@@ -723,6 +784,7 @@ def main():
     ap.add_argument("--smoke", action="store_true", help="a short fixed-seed run")
     ap.add_argument("--quiet", action="store_true")
     ap.add_argument("--real-share", type=float, default=0.15)
+    ap.add_argument("--mutants", type=int, default=2, help="mutated models per model")
     args = ap.parse_args()
     if args.smoke:
         args.models = 25
@@ -742,8 +804,9 @@ def main():
             model = three_part_model(rng)
         runner.soak_model(model, rng)
     s = runner.stats
-    print("soak: %d models (%d exact, %d of them with a fractional value, %d real), %d runs, %d option sets, %d timeouts, %d faults, %.1f s"
-          % (s["models"], s["exact_models"], s["fractional"], s["real_models"], s["runs"], len(runner.option_sets),
+    print("soak: %d models (%d exact, %d of them with a fractional value, %d real), %d runs (%d on mutants), %d option sets, %d timeouts, %d faults, %.1f s"
+          % (s["models"], s["exact_models"], s["fractional"], s["real_models"], s["runs"], s["mutants"],
+             len(runner.option_sets),
              s["timeouts"], s["faults"], time.time() - start))
     for base, opts, why in runner.faults:
         print("  %s.crv [%s]: %s" % (base, opts, why))
