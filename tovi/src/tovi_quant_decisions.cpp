@@ -397,5 +397,6 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
 
 void tovi_solver::refuse_universal_in_expectation() {
   std::cerr << "Universal quantification is not yet supported " << "for expected value computation!" << std::endl;
+  if (_exit_handler != nullptr) _exit_handler(1);
   exit(1);
 }
