@@ -28,6 +28,7 @@ import time
 from fractions import Fraction
 
 REL_OPS = ["<", "<=", ">", ">=", "=", "!="]
+SCALE = 1   # --scale: larger models (more quantifiers, states and combinations)
 BIN_BOOL = ["and", "or", "xor", "->", "<-", "<->", "nand", "nor", "nxor"]
 
 
@@ -281,11 +282,11 @@ def compile_conj(pys):
 
 
 def one_part_model(rng):
-    ints, bools = declare(rng, rng.randint(0, 3), rng.randint(0, 2), 60)
+    ints, bools = declare(rng, rng.randint(0, 3), rng.randint(0, 2), 60 * SCALE)
     defines = {}
     if rng.random() < 0.3:
         defines["c0"] = rng.randint(-2, 3)
-    quants = [random_quant(rng, "q%d" % i) for i in range(rng.randint(0, 3))]
+    quants = [random_quant(rng, "q%d" % i) for i in range(rng.randint(0, 2 + SCALE))]
     g = Gen(rng, ints, bools, [q.name for q in quants], defines, False)
     cons = []
     for _ in range(rng.randint(1, 3)):
@@ -337,17 +338,17 @@ def one_part_model(rng):
 
 
 def three_part_model(rng):
-    ints, bools = declare(rng, rng.randint(1, 3), rng.randint(0, 2), 48)
+    ints, bools = declare(rng, rng.randint(1, 3), rng.randint(0, 2), 48 * SCALE)
     defines = {}
     if rng.random() < 0.3:
         defines["c0"] = rng.randint(-2, 3)
-    quants = [random_quant(rng, "d%d" % i) for i in range(rng.randint(0, 2))]
+    quants = [random_quant(rng, "d%d" % i) for i in range(rng.randint(0, 1 + SCALE))]
     while quants and quants[0].kind != "R" and rng.random() < 0.7:
         quants[0] = random_quant(rng, "d0")
     combos = 1
     for q in quants:
         combos *= len(q.values)
-    while combos > 6:
+    while combos > 6 * SCALE:
         quants.pop()
         combos = 1
         for q in quants:
@@ -784,6 +785,7 @@ def main():
     ap.add_argument("--smoke", action="store_true", help="a short fixed-seed run")
     ap.add_argument("--quiet", action="store_true")
     ap.add_argument("--real-share", type=float, default=0.15)
+    ap.add_argument("--scale", type=int, default=1, help="larger models")
     ap.add_argument("--mutants", type=int, default=2, help="mutated models per model")
     args = ap.parse_args()
     if args.smoke:
@@ -791,6 +793,8 @@ def main():
         args.options_per_model = 3
         args.max_depth = 2
         args.seed = 20261214
+    global SCALE
+    SCALE = args.scale
     rng = random.Random(args.seed)
     runner = Runner(args)
     start = time.time()
