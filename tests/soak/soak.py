@@ -180,6 +180,7 @@ DISTRS = [
     [Fraction(1, 4), Fraction(1, 4), Fraction(1, 2)],
     [Fraction(1, 8), Fraction(3, 8), Fraction(1, 4), Fraction(1, 4)],
     [Fraction(1)],
+    [Fraction(0), Fraction(1)],
 ]
 
 
@@ -220,6 +221,8 @@ def random_quant(rng, name, allow_interval=True):
         hi_j = min(Fraction(1), probs[j][1] + Fraction(1, 10))
         probs[i] = (lo_i, probs[i][1])
         probs[j] = (probs[j][0], hi_j)
+    elif allow_interval and rng.random() < 0.05:
+        probs[0] = (Fraction(0), Fraction(1))
     return Quant(name, kind, vals, probs)
 
 
@@ -334,6 +337,7 @@ def one_part_model(rng):
 
     m.oracle = lambda k: rec(0, {})
     m.int_vars = [n for n, _, _ in ints]
+    m.ranges = {n: (lo, hi) for n, lo, hi in ints}
     return m
 
 
@@ -419,6 +423,7 @@ def three_part_model(rng):
     m.parts = 3
     m.exact = True
     m.int_vars = [n for n, _, _ in ints]
+    m.ranges = {n: (lo, hi) for n, lo, hi in ints}
 
     names, sts = states(ints, bools)
     fi = compile_conj([p for _, p in init])
@@ -619,6 +624,7 @@ THRESHOLD_SETS = [
 ]
 
 RE_K = re.compile(r"^\s+k = (\d+)\s*$")
+RE_EXP = re.compile(r"^Conditional expectation\s+: \[([^,\]]+),([^\]]+)\]", re.M)
 RE_STAT = re.compile(r"^Probability of satisfaction in\s+: \[([^,\]]+),([^\]]+)\]")
 
 
@@ -643,7 +649,8 @@ class Runner:
         self.args = args
         self.stats = {"models": 0, "exact_models": 0, "real_models": 0, "runs": 0,
                       "timeouts": 0, "faults": 0, "fractional": 0,
-                      "mutants": 0}
+                      "mutants": 0, "loose": 0,
+                      "expectations": 0}
         self.option_sets = set()
         self.faults = []
         os.makedirs(args.keep, exist_ok=True)
@@ -695,6 +702,9 @@ class Runner:
                     self.fault(model, opts, "interval [%s,%s] at k=%d misses exact [%s,%s]"
                                % (lo, hi, k, elo, ehi), out)
                     return None
+                if not any(o.startswith(("--accur", "--pdpos")) for o in opts) and \
+                        (hi - lo) - (ehi - elo) > Fraction(1, 10 ** 6):
+                    self.stats["loose"] += 1
         return res
 
     def check_mutant(self, model, rng):
@@ -760,6 +770,12 @@ class Runner:
                                    % (res[k] + base[k] + (k,)))
             for _ in range(self.args.mutants):
                 self.check_mutant(model, rng)
+            if model.parts == 3 and maxd >= 2:
+                # deepening from a later start
+                s0 = rng.randint(1, maxd - 1)
+                opts = ["--start-depth=%d" % s0, "--max-depth=%d" % maxd, "--dont-stop"]
+                opts += rng.choice(OPTION_SETS)
+                self.check_run(model, path, opts, exact, True)
             if model.int_vars and rng.random() < 0.3:
                 var = rng.choice(model.int_vars)
                 p = self.run(path, ["--cond-exp=%s" % var] + depth_opts)
@@ -767,8 +783,19 @@ class Runner:
                     self.fault(model, ["--cond-exp=%s" % var] + depth_opts,
                                "exit status %d; stderr: %s" % (p.returncode, p.stderr.decode(errors="replace")[-500:]),
                                p.stdout.decode(errors="replace"))
-                elif p is not None and p.returncode == 1 and not p.stderr.strip() and not p.stdout.strip():
+                elif p is not None and p.returncode == 1 and not p.stderr.strip():
                     self.fault(model, ["--cond-exp=%s" % var], "status 1 without a message")
+                elif p is not None and p.returncode == 0:
+                    lo_v, hi_v = model.ranges[var]
+                    for ms in RE_EXP.finditer(p.stdout.decode(errors="replace")):
+                        self.stats["expectations"] += 1
+                        lo, hi = Fraction(ms.group(1)), Fraction(ms.group(2))
+                        slack = Fraction(1, 10 ** 8)   # outward printing to 8 decimals
+                        if not (lo_v - slack <= lo <= hi <= hi_v + slack):
+                            self.fault(model, ["--cond-exp=%s" % var] + depth_opts,
+                                       "expectation [%s,%s] outside the range [%d,%d] of %s"
+                                       % (lo, hi, lo_v, hi_v, var), p.stdout.decode(errors="replace"))
+                            break
         finally:
             os.unlink(path)
 
@@ -808,10 +835,10 @@ def main():
             model = three_part_model(rng)
         runner.soak_model(model, rng)
     s = runner.stats
-    print("soak: %d models (%d exact, %d of them with a fractional value, %d real), %d runs (%d on mutants), %d option sets, %d timeouts, %d faults, %.1f s"
+    print("soak: %d models (%d exact, %d of them with a fractional value, %d real), %d runs (%d on mutants), %d option sets, %d timeouts, %d loose intervals, %d expectations, %d faults, %.1f s"
           % (s["models"], s["exact_models"], s["fractional"], s["real_models"], s["runs"], s["mutants"],
              len(runner.option_sets),
-             s["timeouts"], s["faults"], time.time() - start))
+             s["timeouts"], s["loose"], s["expectations"], s["faults"], time.time() - start))
     for base, opts, why in runner.faults:
         print("  %s.crv [%s]: %s" % (base, opts, why))
     return 1 if runner.faults else 0
