@@ -29,6 +29,7 @@ from fractions import Fraction
 
 REL_OPS = ["<", "<=", ">", ">=", "=", "!="]
 SCALE = 1   # --scale: larger models (more quantifiers, states and combinations)
+WIDE = False  # --wide: one-formula models over wide integer ranges
 BIN_BOOL = ["and", "or", "xor", "->", "<-", "<->", "nand", "nor", "nxor"]
 
 
@@ -245,12 +246,15 @@ class Model:
     pass
 
 
-def declare(rng, nints, nbools, max_states):
+def declare(rng, nints, nbools, max_states, wide=False):
     while True:
         ints = []
         for i in range(nints):
             lo = rng.randint(-3, 2)
             hi = lo + rng.choice([1, 1, 2, 3, 4])
+            if wide:
+                lo = rng.randint(-60, 10)
+                hi = lo + rng.randint(1, 70)
             ints.append(("x%d" % i, lo, hi))
         bools = ["b%d" % i for i in range(nbools)]
         size = 2 ** nbools
@@ -285,7 +289,10 @@ def compile_conj(pys):
 
 
 def one_part_model(rng):
-    ints, bools = declare(rng, rng.randint(0, 3), rng.randint(0, 2), 60 * SCALE)
+    if WIDE:
+        ints, bools = declare(rng, rng.randint(1, 2), rng.randint(0, 1), 6000, True)
+    else:
+        ints, bools = declare(rng, rng.randint(0, 3), rng.randint(0, 2), 60 * SCALE)
     defines = {}
     if rng.random() < 0.3:
         defines["c0"] = rng.randint(-2, 3)
@@ -705,6 +712,12 @@ class Runner:
                 if not any(o.startswith(("--accur", "--pdpos")) for o in opts) and \
                         (hi - lo) - (ehi - elo) > Fraction(1, 10 ** 6):
                     self.stats["loose"] += 1
+                    base = os.path.join(self.args.keep, "loose%03d" % self.stats["loose"])
+                    with open(base + ".crv", "w") as f:
+                        f.write(model.text)
+                    with open(base + ".txt", "w") as f:
+                        f.write("osprel --i %s.crv %s\n[%s,%s] at k=%d, exact [%s,%s]\n"
+                                % (base, " ".join(opts), lo, hi, k, elo, ehi))
         return res
 
     def check_mutant(self, model, rng):
@@ -785,7 +798,9 @@ class Runner:
                                p.stdout.decode(errors="replace"))
                 elif p is not None and p.returncode == 1 and not p.stderr.strip():
                     self.fault(model, ["--cond-exp=%s" % var], "status 1 without a message")
-                elif p is not None and p.returncode == 0:
+                elif p is not None and p.returncode == 0 and "-> [" not in model.text:
+                    # (with probability intervals whose upper ends add up to
+                    # more than 1 the upper end may exceed the range)
                     lo_v, hi_v = model.ranges[var]
                     for ms in RE_EXP.finditer(p.stdout.decode(errors="replace")):
                         self.stats["expectations"] += 1
@@ -812,6 +827,7 @@ def main():
     ap.add_argument("--smoke", action="store_true", help="a short fixed-seed run")
     ap.add_argument("--quiet", action="store_true")
     ap.add_argument("--real-share", type=float, default=0.15)
+    ap.add_argument("--wide", action="store_true", help="wide integer ranges")
     ap.add_argument("--scale", type=int, default=1, help="larger models")
     ap.add_argument("--mutants", type=int, default=2, help="mutated models per model")
     args = ap.parse_args()
@@ -822,6 +838,8 @@ def main():
         args.seed = 20261214
     global SCALE
     SCALE = args.scale
+    global WIDE
+    WIDE = args.wide
     rng = random.Random(args.seed)
     runner = Runner(args)
     start = time.time()
