@@ -122,6 +122,7 @@ int runOsprel(int argc, char** argv) {
   (void)aux::pi_three_lower;
   raiseStackLimit();
   tovi = new tovi_solver();
+  tovi->set_exit_handler(endRun);
   readArguments(argc, argv);
   checkArguments();
   printBanner();

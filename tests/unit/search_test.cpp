@@ -571,8 +571,9 @@ TEST(SearchSplit, PointSplittingPass) {
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
 }
 
-// A node of the solution tree found solved again (here at the next depth,
-// where the leaf is reached before the cache is looked at) keeps its mark.
+// The solution tree holds the paths solved within one solve; it goes with
+// the target between depths, since a path that reached one target may miss
+// the next.
 TEST(SearchFaults, SolutionCacheAcrossDepths) {
   const model_spec m{"cache",
                      {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'E', {val(0), val(1)}}},
@@ -595,32 +596,40 @@ TEST(SearchFaults, SolutionCacheAcrossDepths) {
     };
     check(s._solution_tree.get_root());
     s.reset_BMC();
+    EXPECT_FALSE(s._solution_tree.get_root()->is_sat());
+    EXPECT_FALSE(s._solution_tree.get_root()->has_children());
   }
-  EXPECT_TRUE(s._solution_tree.get_root()->is_sat());
 }
 
 // Between depths the target clauses are replaced; the search starts afresh
-// each time (with the solution tree carried over) and answers for the new
-// target.
+// each time and answers for the new target, whether that target is weaker
+// or stronger than the last (a cached solution of the old one must not
+// answer for the new one).
 TEST(SearchLoop, DeepeningWithChangingTarget) {
-  for (int cache = 0; cache < 3; ++cache) {
-    tovi_solver s;
-    random_var* r = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L)),
-                                      quant_value(2, prob_interval(0.0L, 0.0L))});
-    int_var* x = s.add_int_var_range(0, 4, false, false);
-    s.add_clause({s.add_cb_add(x, TOVI_EQU, r, r)}, true, bmc_info(), false, false);
-    s._probability_learning = cache == 1;
-    s._solution_learning = cache == 2;
-    const bmc_info target(false, false, true, true, 0, 0);
-    const int bounds[] = {2, 1, 0};
-    const long double expected[] = {0.5L, 0.5L, 1.0L};
-    for (int depth = 0; depth < 3; ++depth) {
-      s.add_clause({s.add_int_sb(x, TOVI_GEQ, bounds[depth])}, true, target, false, false);
-      EXPECT_TRUE(s.solve().is_true());
-      EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected[depth]) << cache << " " << depth;
-      EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected[depth]) << cache << " " << depth;
-      s.reset_BMC();
-      s.delete_conflict_clauses(0);
+  // x = 2r is 0 or 2, each with probability 1/2: the target x >= b holds
+  // with probability 1 for b = 0 and 1/2 for b = 1 or 2.
+  const int sequences[][3] = {{2, 1, 0}, {0, 1, 0}, {0, 2, 2}};
+  const long double probability[] = {1.0L, 0.5L, 0.5L};
+  for (const auto& bounds : sequences) {
+    for (int cache = 0; cache < 3; ++cache) {
+      tovi_solver s;
+      random_var* r = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)),
+                                        quant_value(1, prob_interval(0.5L, 0.5L)),
+                                        quant_value(2, prob_interval(0.0L, 0.0L))});
+      int_var* x = s.add_int_var_range(0, 4, false, false);
+      s.add_clause({s.add_cb_add(x, TOVI_EQU, r, r)}, true, bmc_info(), false, false);
+      s._probability_learning = cache == 1;
+      s._solution_learning = cache == 2;
+      const bmc_info target(false, false, true, true, 0, 0);
+      for (int depth = 0; depth < 3; ++depth) {
+        s.add_clause({s.add_int_sb(x, TOVI_GEQ, bounds[depth])}, true, target, false, false);
+        EXPECT_TRUE(s.solve().is_true());
+        const long double expected = probability[bounds[depth]];
+        EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected) << cache << " " << depth;
+        EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected) << cache << " " << depth;
+        s.reset_BMC();
+        s.delete_conflict_clauses(0);
+      }
     }
   }
 }

@@ -318,6 +318,9 @@ class tovi_solver {
   // Closing a branch of the quantifier prefix (the stochastic search).
   int quant_backtrack(bool solution);
   bool perform_backtrack_pruned_forall();
+  // The expected value is not defined over a universal quantifier: the run
+  // ends with a message and status 1.
+  [[noreturn]] void refuse_universal_in_expectation();
 
   // ---- Clause database, restarts, unwinding
   void sort_conflict_clauses();
@@ -425,7 +428,14 @@ class tovi_solver {
   void print_conflict_clauses();
   void print_conflict_clauses(std::ostream& os);
 
+  // What ends the run when the solver refuses a model in the middle of a
+  // search; the owner installs one that frees the run first.  It must not
+  // return (without one the process simply exits).
+  void set_exit_handler(void (*handler)(int)) { _exit_handler = handler; }
+
  private:
+  void (*_exit_handler)(int) = nullptr;
+
   bool_var* create_bool_var(bool init_true, bool init_false);
   real_var* create_real_var(bool lb_strict, aux::real lb, bool ub_strict, aux::real ub);
   int_var* create_int_var(bool lb_strict, aux::integer lb, bool ub_strict, aux::integer ub);

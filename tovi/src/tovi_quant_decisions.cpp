@@ -343,9 +343,7 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
           child._domain_exp_val = exp_val_interval(m, M);
         }
       } else if (p_next_var->is_forall_var()) {
-        std::cerr << "Universal quantification is not yet supported " << "for expected value computation!"
-                  << std::endl;
-        exit(1);
+        refuse_universal_in_expectation();
       } else {
         const aux::real W = aux::mul_up(aux::sub_up(M, m), static_cast<aux::real>(S));
         assert(eu >= m);
@@ -395,4 +393,10 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
     }
     if (!_iq.empty()) return true;
   }
+}
+
+void tovi_solver::refuse_universal_in_expectation() {
+  std::cerr << "Universal quantification is not yet supported " << "for expected value computation!" << std::endl;
+  if (_exit_handler != nullptr) _exit_handler(1);
+  exit(1);
 }

@@ -167,6 +167,10 @@ void tovi_solver::reset_BMC() {
     _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
   }
   assert(_solution_tree.get_depth() == 0);
+  // A path cached as SAT reached the target at the old depth only; the
+  // target at the next depth is a different formula, which that path may
+  // well miss, so the cached solutions go with the target's clauses.
+  _solution_tree.reset();
   learnt_probabilities.clear();
   _situation_index.clear();
   update_stacks(0);
