@@ -281,11 +281,7 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
       assert(pinfo._exp_val._exp_val_low <= pinfo._exp_val._exp_val_up);
       assert(_p_expect_variable != nullptr);
       const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
-      if (p_var->is_forall_var()) {
-        std::cerr << "Universal quantification is not yet supported " << "for expected value computation!"
-                  << std::endl;
-        exit(1);
-      }
+      if (p_var->is_forall_var()) refuse_universal_in_expectation();
       if (p_var->is_exist_var()) {
         if (!pinfo_update._exp_val_valid) {
           pinfo_update._exp_val = pinfo._exp_val;
