@@ -6,6 +6,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -42,7 +43,10 @@ mpq_class decimalToRational(const std::string& text) {
 }
 
 std::map<int, Printed> runOsprel(const std::string& model, const std::string& args, int& status) {
-  const std::string path = std::string(::testing::TempDir()) + "driver_exact_model.crv";
+  // CTest runs the tests of this program side by side: each process writes
+  // a model file of its own.
+  const std::string path =
+      std::string(::testing::TempDir()) + "driver_exact_model_" + std::to_string(getpid()) + ".crv";
   std::ofstream(path) << model;
   const std::string cmd = std::string(OSPREL_BINARY) + " --i " + path + " " + args + " 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
@@ -51,6 +55,7 @@ std::map<int, Printed> runOsprel(const std::string& model, const std::string& ar
   size_t n;
   while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
   const int raw = pclose(pipe);
+  std::remove(path.c_str());
   status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 
   std::map<int, Printed> result;

@@ -4,6 +4,9 @@
 // the run ends the process on its errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,9 +42,11 @@ EXPR
 )";
 
 RunResult runRoad(const std::string& model, std::vector<std::string> args, bool export_road, bool direct_road) {
-  const std::string path = ::testing::TempDir() + "driver_roads_model.crv";
+  // CTest runs the tests of this program side by side: each process writes
+  // a model file of its own.
+  const std::string path = ::testing::TempDir() + "driver_roads_model_" + std::to_string(getpid()) + ".crv";
   std::ofstream(path) << model;
-  return runInChild([&] {
+  const RunResult result = runInChild([&] {
     settings.export_corvel = export_road;
     settings.direct_translation = direct_road;
     args.insert(args.begin(), {"osprel", "--i", path});
@@ -50,6 +55,8 @@ RunResult runRoad(const std::string& model, std::vector<std::string> args, bool 
     argv.push_back(nullptr);
     std::exit(runOsprel(static_cast<int>(args.size()), argv.data()));
   });
+  std::remove(path.c_str());
+  return result;
 }
 
 TEST(DriverRoads, ExportWritesTheStartUnwindingInsteadOfSolving) {
