@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "bool_eval.h"
 #include "copyvisitor.h"
 #include "corvel_test_support.h"
 #include "create_multinodes.h"
@@ -46,40 +47,25 @@ int64_t value(Node* n, const Env& env) {
   return 0;
 }
 
-bool holds(Node* n, const Env& env) {
-  auto kid = [&](unsigned i) { return holds(n->getChild(i), env); };
-  if (auto* v = dynamic_cast<Boolvar*>(n)) {
-    auto it = env.b.find(v->getName());
-    if (it == env.b.end()) ADD_FAILURE() << "unassigned " << v->getName();
-    return it != env.b.end() && it->second;
-  }
-  if (auto* c = dynamic_cast<Boolconst*>(n)) return c->getValue();
-  if (dynamic_cast<Andexp*>(n)) {
-    for (unsigned i = 0; i < n->getNodeSize(); ++i)
-      if (!kid(i)) return false;
-    return true;
-  }
-  if (dynamic_cast<Orexp*>(n)) {
-    for (unsigned i = 0; i < n->getNodeSize(); ++i)
-      if (kid(i)) return true;
+bool holds(Node* formula, const Env& env) {
+  return booltest::evalFormula(formula, [&](Node* n) {
+    if (auto* v = dynamic_cast<Boolvar*>(n)) {
+      auto it = env.b.find(v->getName());
+      if (it == env.b.end()) ADD_FAILURE() << "unassigned " << v->getName();
+      return it != env.b.end() && it->second;
+    }
+    if (dynamic_cast<Compexp*>(n)) {
+      const int64_t l = value(n->getChild(0), env), h = value(n->getChild(1), env);
+      if (dynamic_cast<LTexp*>(n)) return l < h;
+      if (dynamic_cast<LTEexp*>(n)) return l <= h;
+      if (dynamic_cast<GTexp*>(n)) return l > h;
+      if (dynamic_cast<GTEexp*>(n)) return l >= h;
+      if (dynamic_cast<EQexp*>(n)) return l == h;
+      return l != h;
+    }
+    ADD_FAILURE() << "unexpected formula " << str(n);
     return false;
-  }
-  if (dynamic_cast<Notexp*>(n)) return !kid(0);
-  if (dynamic_cast<R_Implexp*>(n)) return !kid(0) || kid(1);
-  if (dynamic_cast<L_Implexp*>(n)) return kid(0) || !kid(1);
-  if (dynamic_cast<Bi_Implexp*>(n)) return kid(0) == kid(1);
-  if (dynamic_cast<Xorexp*>(n)) return kid(0) != kid(1);
-  if (dynamic_cast<Compexp*>(n)) {
-    const int64_t l = value(n->getChild(0), env), h = value(n->getChild(1), env);
-    if (dynamic_cast<LTexp*>(n)) return l < h;
-    if (dynamic_cast<LTEexp*>(n)) return l <= h;
-    if (dynamic_cast<GTexp*>(n)) return l > h;
-    if (dynamic_cast<GTEexp*>(n)) return l >= h;
-    if (dynamic_cast<EQexp*>(n)) return l == h;
-    return l != h;
-  }
-  ADD_FAILURE() << "unexpected formula " << str(n);
-  return false;
+  });
 }
 
 void boolNames(Node* n, std::set<std::string>* names) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "bool_eval.h"
 #include "copyvisitor.h"
 #include "corvel_test_support.h"
 #include "deleter.h"
@@ -59,27 +60,12 @@ typedef std::map<std::string, bool> Env;
 
 std::string key(const Variable* v) { return v->getName() + (v->isPrimed() ? "'" : ""); }
 
-bool holds(Node* n, const Env& env) {
-  auto kid = [&](unsigned i) { return holds(n->getChild(i), env); };
-  if (auto* v = dynamic_cast<Boolvar*>(n)) return env.at(key(v));
-  if (auto* c = dynamic_cast<Boolconst*>(n)) return c->getValue();
-  if (dynamic_cast<Andexp*>(n)) {
-    for (unsigned i = 0; i < n->getNodeSize(); ++i)
-      if (!kid(i)) return false;
-    return true;
-  }
-  if (dynamic_cast<Orexp*>(n)) {
-    for (unsigned i = 0; i < n->getNodeSize(); ++i)
-      if (kid(i)) return true;
+bool holds(Node* formula, const Env& env) {
+  return booltest::evalFormula(formula, [&](Node* n) {
+    if (auto* v = dynamic_cast<Boolvar*>(n)) return env.at(key(v));
+    ADD_FAILURE() << "unexpected node";
     return false;
-  }
-  if (dynamic_cast<Notexp*>(n)) return !kid(0);
-  if (dynamic_cast<R_Implexp*>(n)) return !kid(0) || kid(1);
-  if (dynamic_cast<L_Implexp*>(n)) return kid(0) || !kid(1);
-  if (dynamic_cast<Bi_Implexp*>(n)) return kid(0) == kid(1);
-  if (dynamic_cast<Xorexp*>(n)) return kid(0) != kid(1);
-  ADD_FAILURE() << "unexpected node";
-  return false;
+  });
 }
 
 // Both formulas agree under every assignment of a, b, c, a', b', c'.

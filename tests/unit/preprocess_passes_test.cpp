@@ -18,6 +18,7 @@
 #include "collect_vars_in_formula_part.h"
 #include "copyvisitor.h"
 #include "corvel_test_support.h"
+#include "bool_eval.h"
 #include "detect_const_terms.h"
 #include "eliminate_equals.h"
 #include "generate_safe_simp_bounds.h"
@@ -36,21 +37,12 @@ namespace {
 
 typedef std::map<std::string, bool> Assignment;
 
-bool eval(Node* n, const Assignment& a) {
-  if (auto* c = dynamic_cast<Boolconst*>(n)) return c->getValue();
-  if (auto* v = dynamic_cast<Boolvar*>(n)) return a.at(v->getName());
-  auto kid = [&](unsigned i) { return eval(n->getChild(i), a); };
-  if (dynamic_cast<Notexp*>(n)) return !kid(0);
-  if (dynamic_cast<R_Implexp*>(n)) return !kid(0) || kid(1);
-  if (dynamic_cast<L_Implexp*>(n)) return kid(0) || !kid(1);
-  if (dynamic_cast<Bi_Implexp*>(n)) return kid(0) == kid(1);
-  if (dynamic_cast<Xorexp*>(n)) return kid(0) != kid(1);
-  const bool is_and = dynamic_cast<Andexp*>(n) != nullptr;
-  EXPECT_TRUE(is_and || dynamic_cast<Orexp*>(n)) << str(n);
-  for (unsigned i = 0; i < n->getNodeSize(); ++i) {
-    if (kid(i) != is_and) return !is_and;
-  }
-  return is_and;
+bool eval(Node* formula, const Assignment& a) {
+  return booltest::evalFormula(formula, [&](Node* n) {
+    auto* v = dynamic_cast<Boolvar*>(n);
+    EXPECT_NE(v, nullptr) << str(n);
+    return v != nullptr && a.at(v->getName());
+  });
 }
 
 // Every assignment of the named variables.
