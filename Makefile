@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
 EXAMPLE ?= examples/leader_election.crv
-RUN_ARGS ?= --max-depth=3
+RUN_ARGS ?=
 
 .PHONY: deps build run test test-main test-sanitize bench clean
 
