@@ -124,6 +124,14 @@ long_real readThreshold(const char* text, bool round_down, const char* range_mes
   return value;
 }
 
+// --lt-exp and --ut-exp: a real within [-1e9, 1e9], refused with
+// `range_message` otherwise (NaN included).
+double readExpThreshold(const char* text, const char* range_message) {
+  const double v = readReal(text);
+  if (!(v >= -1e9 && v <= 1e9)) failOption(range_message, 255);
+  return v;
+}
+
 void readHeuQuant(const char* name) {
   bool* flag = nullptr;
   if (std::strcmp(name, "exceed-ut") == 0) flag = &settings.heu_quant_exceed_ut;
@@ -208,20 +216,16 @@ void readOption(int code, const char* value) {
     case OPT_ACCUR:
       settings.prob_accuracy = readThreshold(value, true, "[ERROR] 0 <= accur <= 1");
       break;
-    case OPT_LT_EXP: {
-      const double v = readReal(value);
-      if (!(v >= -1e9 && v <= 1e9)) failOption("[ERROR] lower threshold out of range.", 255);
-      settings.lower_threshold_exp = v;
-      if (v > settings.upper_threshold_exp) failOption("[ERROR] lower threshold greater than upper threshold.", 255);
+    case OPT_LT_EXP:
+      settings.lower_threshold_exp = readExpThreshold(value, "[ERROR] lower threshold out of range.");
+      if (settings.lower_threshold_exp > settings.upper_threshold_exp)
+        failOption("[ERROR] lower threshold greater than upper threshold.", 255);
       break;
-    }
-    case OPT_UT_EXP: {
-      const double v = readReal(value);
-      if (!(v >= -1e9 && v <= 1e9)) failOption("[ERROR] upper threshold out of range.", 255);
-      settings.upper_threshold_exp = v;
-      if (v < settings.lower_threshold_exp) failOption("[ERROR] upper threshold less than lower threshold.", 255);
+    case OPT_UT_EXP:
+      settings.upper_threshold_exp = readExpThreshold(value, "[ERROR] upper threshold out of range.");
+      if (settings.upper_threshold_exp < settings.lower_threshold_exp)
+        failOption("[ERROR] upper threshold less than lower threshold.", 255);
       break;
-    }
     case OPT_HEU_QUANT:
       readHeuQuant(value);
       break;
