@@ -8,13 +8,13 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <cfenv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "aux_rounding.h"
 #include "tovi_solver.h"
 
 DriverSettings settings;
@@ -305,7 +305,7 @@ bool readExactDecimal(const char* text, bool round_down, long_real& value, bool&
   // (or, below the normal range, a second rounding the same way, which
   // stays on the same side).
   const mpfr_rnd_t rnd = round_down ? MPFR_RNDD : MPFR_RNDU;
-  fesetround(round_down ? FE_DOWNWARD : FE_UPWARD);
+  aux::set_rounding(round_down ? aux::dir::down : aux::dir::up);
   mpfr_t x;
   mpfr_init2(x, LDBL_MANT_DIG);
   mpfr_set_q(x, q, rnd);
