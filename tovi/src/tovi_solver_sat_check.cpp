@@ -4,19 +4,29 @@
 #include "strongsat_tovi_interface.h"
 #include "tovi_solver.h"
 
+namespace {
+
+// The variable's current interval, its strictness aside, as the check's
+// candidate box; every variable has both bounds at this point.
+void set_current_box(strongsat::strongsat_check& check, const variable* v, aux::real& lb, aux::real& ub) {
+  bool strict;
+  solver_stack_key key;
+  bool ok = v->get_current_lb(lb, strict, key);
+  assert(ok);
+  ok = v->get_current_ub(ub, strict, key);
+  assert(ok);
+  (void)ok;
+  check.set_candidate_solution(v, lb, ub);
+}
+
+}  // namespace
+
 bool tovi_solver::strongsat_check() {
   strongsat::strongsat_check check;
   for (variable* v : _vars) {
     check.add_variable(v);
     aux::real lb, ub;
-    bool strict;
-    solver_stack_key key;
-    bool ok = v->get_current_lb(lb, strict, key);
-    assert(ok);
-    ok = v->get_current_ub(ub, strict, key);
-    assert(ok);
-    (void)ok;
-    check.set_candidate_solution(v, lb, ub);
+    set_current_box(check, v, lb, ub);
   }
   assert(_dl >= _quant_vars.size());
   for (variable* v : _quant_vars) {
@@ -28,14 +38,7 @@ bool tovi_solver::strongsat_check() {
     assert(dom.size() == 1);
     const aux::integer qval = dom[0]._val;
     aux::real lb, ub;
-    bool strict;
-    solver_stack_key key;
-    bool ok = p_qvar->get_current_lb(lb, strict, key);
-    assert(ok);
-    ok = p_qvar->get_current_ub(ub, strict, key);
-    assert(ok);
-    (void)ok;
-    check.set_candidate_solution(p_qvar, lb, ub);
+    set_current_box(check, p_qvar, lb, ub);
     assert(lb == ((aux::real)qval));
     assert(ub == ((aux::real)qval));
     // Temporary bounds: the check keeps copies of its own.
