@@ -123,6 +123,13 @@ bool reportExpectation() {
   return false;
 }
 
+// Seconds of user CPU time since t0, added to the total solver time.
+double stopClock(clock_t t0, long tick_rate) {
+  const double elapsed = static_cast<double>(cpuTimeTicks() - t0) / static_cast<double>(tick_rate);
+  total_solver_time += elapsed;
+  return elapsed;
+}
+
 void printTimeLine(double elapsed) {
   std::cout << "Time solver                            : ";
   print_rounded_number(elapsed, 2, false, std::cout);
@@ -192,16 +199,14 @@ bool solveAndReport(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k) {
 
   if (!settings.range_estimation_vars.empty()) {
     const bool result = tovi->perform_range_estimation();
-    const double elapsed = static_cast<double>(cpuTimeTicks() - t0) / static_cast<double>(tick_rate);
-    total_solver_time += elapsed;
+    const double elapsed = stopClock(t0, tick_rate);
     tovi->print_stats(true);
     printTimeLine(elapsed);
     return result;
   }
 
   tovi->solve();
-  const double elapsed = static_cast<double>(cpuTimeTicks() - t0) / static_cast<double>(tick_rate);
-  total_solver_time += elapsed;
+  const double elapsed = stopClock(t0, tick_rate);
   std::cout << "RESULT:" << std::endl << "    ";
   bool stop = settings.cond_exp ? reportExpectation() : reportProbability();
   std::cout << std::endl;
