@@ -101,7 +101,9 @@ void tovi_solver::update_activities(quant_var* p_var, quant_value qval, long_rea
 }
 
 bool tovi_solver::perform_backtrack_pruned_forall() {
-  assert(!_expected_value);
+  // Propagation or a learnt bound can prune a universal value before the
+  // search decides that variable, which in expectation mode is refused.
+  if (_expected_value) refuse_universal_in_expectation();
   assert(_pruned_forall_var);
   _pruned_forall_var = false;
   assert(_conflicting_clause == nullptr && _conflicting_atom == nullptr);

@@ -163,7 +163,6 @@ truth_value tovi_solver::start_solving(bool keep_state) {
       }
       // A learnt bound that removed values of a universal variable closes
       // the level it was learnt on: those values lead to probability 0.
-      if (_pruned_forall_var && _expected_value) refuse_universal_in_expectation();
       if (_pruned_forall_var && !perform_backtrack_pruned_forall()) {
         assert(_prob_stack.size() == 1);
         return truth_value::make_true();

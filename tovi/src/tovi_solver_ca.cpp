@@ -18,12 +18,7 @@ const double kActivityRescale = 1e-100;
 }  // namespace
 
 bool tovi_solver::analyze_conflict(bool pseudo) {
-  if (_pruned_forall_var) {
-    // Propagation can prune a universal value before the search decides
-    // that variable, which in expectation mode is refused there.
-    if (_expected_value) refuse_universal_in_expectation();
-    return perform_backtrack_pruned_forall();
-  }
+  if (_pruned_forall_var) return perform_backtrack_pruned_forall();
   assert(_iq.empty() && "_iq.empty()");
   assert((pseudo || _conflicting_clause != nullptr) && "pseudo || _conflicting_clause != __null");
   assert((!pseudo || _continue_after_unknown) && "!pseudo || _continue_after_unknown");
