@@ -317,21 +317,21 @@ bool strongsat_graph::propagate(const unary_complex_bound* c, const variable* d,
       }
       break;
     case POW:
-      if (to_lhs) {
-        if (n < 0 && other.contains_zero()) {
-          trace_line(propagation_diagnostics, "division by 0 in pow");
-          return false;
-        }
-        out = other.power(n);
-        break;
-      }
-      if (n == 0) {
-        trace_line(propagation_diagnostics, "division by 0 in pow (exponent is 0)");
+    case NRT: {
+      // lhs = arg^n and lhs = nrt(arg, n): one direction raises to the n-th
+      // power, the other takes the n-th root.
+      const bool is_pow = c->op == POW;
+      if (n == 0 && !(is_pow && to_lhs)) {
+        trace_line(propagation_diagnostics, "division by 0 in pow ", is_pow ? "(exponent is 0)" : "(exponent is 1/0)");
         return false;
       }
       if (n < 0 && other.contains_zero()) {
         trace_line(propagation_diagnostics, "division by 0 in pow");
         return false;
+      }
+      if (is_pow == to_lhs) {
+        out = other.power(n);
+        break;
       }
       // An even root of a negative value has no real preimage.
       if (even && other.lb() < 0) {
@@ -339,35 +339,9 @@ bool strongsat_graph::propagate(const unary_complex_bound* c, const variable* d,
         return false;
       }
       out = other.nroot(n);
-      if (n > 0 && even && cand_sol_box.val(c->arg).ub() < 0) out = out * dinterval(-1.0, -1.0);
+      if (is_pow && n > 0 && even && cand_sol_box.val(c->arg).ub() < 0) out = out * dinterval(-1.0, -1.0);
       break;
-    case NRT:
-      if (to_lhs) {
-        if (n == 0) {
-          trace_line(propagation_diagnostics, "division by 0 in pow ", "(exponent is 1/0)");
-          return false;
-        }
-        if (n < 0 && other.contains_zero()) {
-          trace_line(propagation_diagnostics, "division by 0 in pow");
-          return false;
-        }
-        if (even && other.lb() < 0) {
-          trace_line(propagation_diagnostics, n, "-th root of negative numbers ", "is undefined.");
-          return false;
-        }
-        out = other.nroot(n);
-        break;
-      }
-      if (n == 0) {
-        trace_line(propagation_diagnostics, "division by 0 in pow ", "(exponent is 1/0)");
-        return false;
-      }
-      if (n < 0 && other.contains_zero()) {
-        trace_line(propagation_diagnostics, "division by 0 in pow");
-        return false;
-      }
-      out = other.power(n);
-      break;
+    }
     case COS:
     case SIN:
       if (to_lhs) {
