@@ -16,22 +16,9 @@ namespace strongsat {
 using dinterval = strongsat_graph::dinterval;
 using dtable = strongsat_graph::dtable;
 
+void put(std::ostream& os, const dinterval& iv) { iv.print(os); }
+
 namespace {
-
-inline void put(std::ostream& os, const char* s) { os << s; }
-inline void put(std::ostream& os, const variable* v) { print_variable(v, os); }
-inline void put(std::ostream& os, const constraint* c) { c->print(os); }
-inline void put(std::ostream& os, const dinterval& iv) { iv.print(os); }
-inline void put(std::ostream& os, int32_t n) { os << n; }
-inline void put(std::ostream& os, arith_op op) { print_arith_op(op, os); }
-
-template <typename... Args>
-void trace_line(ostream_wrapper& ch, const Args&... args) {
-  if (!ch.enabled) return;
-  std::ostream& os = ch.get_stream();
-  (put(os, args), ...);
-  os << std::endl;
-}
 
 const double inf = std::numeric_limits<double>::infinity();
 
