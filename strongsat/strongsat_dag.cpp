@@ -13,29 +13,6 @@
 
 namespace strongsat {
 
-namespace {
-
-// Writes the pieces to the channel when it is enabled, then a line end.
-template <typename... Args>
-void trace_line(ostream_wrapper& ch, const Args&... args);
-
-inline void put(std::ostream& os, const char* s) { os << s; }
-inline void put(std::ostream& os, const std::string& s) { os << s; }
-inline void put(std::ostream& os, const variable* v) { print_variable(v, os); }
-inline void put(std::ostream& os, const constraint* c) { c->print(os); }
-inline void put(std::ostream& os, size_t n) { os << n; }
-inline void put(std::ostream& os, const void* p) { os << p; }
-
-template <typename... Args>
-void trace_line(ostream_wrapper& ch, const Args&... args) {
-  if (!ch.enabled) return;
-  std::ostream& os = ch.get_stream();
-  (put(os, args), ...);
-  os << std::endl;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Fixed variables
 

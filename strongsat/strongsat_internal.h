@@ -249,6 +249,26 @@ void delete_pointers_and_clear(std::vector<C*>& v) {
 // Writes an MPFI interval with five decimals, each end rounded outward.
 void print_mpfr_interval(const mpfi_t iv);
 
+// Diagnostic lines: the pieces are written to the channel when it is
+// enabled, then a line end.
+inline void put(std::ostream& os, const char* s) { os << s; }
+inline void put(std::ostream& os, const std::string& s) { os << s; }
+inline void put(std::ostream& os, const variable* v) { print_variable(v, os); }
+inline void put(std::ostream& os, const constraint* c) { c->print(os); }
+void put(std::ostream& os, const strongsat_graph::dinterval& iv);
+inline void put(std::ostream& os, int32_t n) { os << n; }
+inline void put(std::ostream& os, size_t n) { os << n; }
+inline void put(std::ostream& os, arith_op op) { print_arith_op(op, os); }
+inline void put(std::ostream& os, const void* p) { os << p; }
+
+template <typename... Args>
+void trace_line(ostream_wrapper& ch, const Args&... args) {
+  if (!ch.enabled) return;
+  std::ostream& os = ch.get_stream();
+  (put(os, args), ...);
+  os << std::endl;
+}
+
 }  // namespace strongsat
 
 #endif

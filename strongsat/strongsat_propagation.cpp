@@ -16,22 +16,9 @@ namespace strongsat {
 using dinterval = strongsat_graph::dinterval;
 using dtable = strongsat_graph::dtable;
 
+void put(std::ostream& os, const dinterval& iv) { iv.print(os); }
+
 namespace {
-
-inline void put(std::ostream& os, const char* s) { os << s; }
-inline void put(std::ostream& os, const variable* v) { print_variable(v, os); }
-inline void put(std::ostream& os, const constraint* c) { c->print(os); }
-inline void put(std::ostream& os, const dinterval& iv) { iv.print(os); }
-inline void put(std::ostream& os, int32_t n) { os << n; }
-inline void put(std::ostream& os, arith_op op) { print_arith_op(op, os); }
-
-template <typename... Args>
-void trace_line(ostream_wrapper& ch, const Args&... args) {
-  if (!ch.enabled) return;
-  std::ostream& os = ch.get_stream();
-  (put(os, args), ...);
-  os << std::endl;
-}
 
 const double inf = std::numeric_limits<double>::infinity();
 
@@ -317,21 +304,21 @@ bool strongsat_graph::propagate(const unary_complex_bound* c, const variable* d,
       }
       break;
     case POW:
-      if (to_lhs) {
-        if (n < 0 && other.contains_zero()) {
-          trace_line(propagation_diagnostics, "division by 0 in pow");
-          return false;
-        }
-        out = other.power(n);
-        break;
-      }
-      if (n == 0) {
-        trace_line(propagation_diagnostics, "division by 0 in pow (exponent is 0)");
+    case NRT: {
+      // lhs = arg^n and lhs = nrt(arg, n): one direction raises to the n-th
+      // power, the other takes the n-th root.
+      const bool is_pow = c->op == POW;
+      if (n == 0 && !(is_pow && to_lhs)) {
+        trace_line(propagation_diagnostics, "division by 0 in pow ", is_pow ? "(exponent is 0)" : "(exponent is 1/0)");
         return false;
       }
       if (n < 0 && other.contains_zero()) {
         trace_line(propagation_diagnostics, "division by 0 in pow");
         return false;
+      }
+      if (is_pow == to_lhs) {
+        out = other.power(n);
+        break;
       }
       // An even root of a negative value has no real preimage.
       if (even && other.lb() < 0) {
@@ -339,35 +326,9 @@ bool strongsat_graph::propagate(const unary_complex_bound* c, const variable* d,
         return false;
       }
       out = other.nroot(n);
-      if (n > 0 && even && cand_sol_box.val(c->arg).ub() < 0) out = out * dinterval(-1.0, -1.0);
+      if (is_pow && n > 0 && even && cand_sol_box.val(c->arg).ub() < 0) out = out * dinterval(-1.0, -1.0);
       break;
-    case NRT:
-      if (to_lhs) {
-        if (n == 0) {
-          trace_line(propagation_diagnostics, "division by 0 in pow ", "(exponent is 1/0)");
-          return false;
-        }
-        if (n < 0 && other.contains_zero()) {
-          trace_line(propagation_diagnostics, "division by 0 in pow");
-          return false;
-        }
-        if (even && other.lb() < 0) {
-          trace_line(propagation_diagnostics, n, "-th root of negative numbers ", "is undefined.");
-          return false;
-        }
-        out = other.nroot(n);
-        break;
-      }
-      if (n == 0) {
-        trace_line(propagation_diagnostics, "division by 0 in pow ", "(exponent is 1/0)");
-        return false;
-      }
-      if (n < 0 && other.contains_zero()) {
-        trace_line(propagation_diagnostics, "division by 0 in pow");
-        return false;
-      }
-      out = other.power(n);
-      break;
+    }
     case COS:
     case SIN:
       if (to_lhs) {

@@ -103,12 +103,7 @@ void Parsetree2smt::declareReal(const std::string& symbol) {
 }
 
 void Parsetree2smt::writeChildren(Node* node, const char* open, std::size_t arity) {
-  if (arity == 1) assert(node->getNodeSize() == 1 && "node->getNodeSize()==1");
-  if (arity == 2) assert(node->getNodeSize() == 2 && "node->getNodeSize()==2");
-  if (arity == 3) assert(node->getNodeSize() == 3 && "node->getNodeSize()==3");
-  formula_ << open;
-  for (std::size_t i = 0; i < node->getNodeSize(); ++i) node->getChild(static_cast<unsigned>(i))->accept(this);
-  formula_ << ")";
+  writer::writeApplication(formula_, this, node, open, arity);
 }
 
 // --- Boolean structure -------------------------------------------------------
@@ -118,13 +113,7 @@ void Parsetree2smt::writeChildren(Node* node, const char* open, std::size_t arit
     writeChildren(node, OPEN, ARITY);       \
     return node;                            \
   }
-OSPREL_SMT_OP(Andexp, "(and ", 0)
-OSPREL_SMT_OP(Orexp, "(or ", 0)
-OSPREL_SMT_OP(Notexp, "(not ", 1)
-OSPREL_SMT_OP(Bi_Implexp, "(iff ", 2)
-OSPREL_SMT_OP(R_Implexp, "(implies ", 2)
-OSPREL_SMT_OP(Xorexp, "(xor ", 2)
-OSPREL_SMT_OP(Fiteexp, "(if_then_else ", 3)
+OSPREL_SMT_CONNECTIVES(OSPREL_SMT_OP)
 OSPREL_SMT_OP(EQexp, "(= ", 2)
 OSPREL_SMT_OP(GTEexp, "(>= ", 2)
 OSPREL_SMT_OP(GTexp, "(> ", 2)
@@ -138,13 +127,8 @@ OSPREL_SMT_OP(Minusexp, "(~ ", 1)
 OSPREL_SMT_OP(Iteexp, "(ite ", 3)
 #undef OSPREL_SMT_OP
 
-// a <- b is b implies a: version 1 of the format has no "<-".
 Node* Parsetree2smt::visit(L_Implexp* node) {
-  assert(node->getNodeSize() == 2 && "node->getNodeSize()==2");
-  formula_ << "(implies ";
-  node->getChild(1)->accept(this);
-  node->getChild(0)->accept(this);
-  formula_ << ")";
+  writer::writeLeftImplication(formula_, this, node);
   return node;
 }
 

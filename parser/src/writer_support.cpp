@@ -1,9 +1,13 @@
-// Refusals, output files and number texts of the format writers.
+// Refusals, output files, number and connective texts of the format writers.
 #include "writer_support.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+
+#include "nodes.h"
+#include "visitor.h"
 
 namespace tovi_frontend {
 namespace writer {
@@ -56,6 +60,23 @@ bool integerEnd(const mpfr_t end, bool upper, IntegerEnd* out) {
   release(digits, std::char_traits<char>::length(digits) + 1);
   mpz_clear(z);
   return true;
+}
+
+void writeApplication(std::ostream& out, Visitor* visitor, Node* node, const char* open, std::size_t arity) {
+  if (arity == 1) assert(node->getNodeSize() == 1 && "node->getNodeSize()==1");
+  if (arity == 2) assert(node->getNodeSize() == 2 && "node->getNodeSize()==2");
+  if (arity == 3) assert(node->getNodeSize() == 3 && "node->getNodeSize()==3");
+  out << open;
+  for (std::size_t i = 0; i < node->getNodeSize(); ++i) node->getChild(static_cast<unsigned>(i))->accept(visitor);
+  out << ")";
+}
+
+void writeLeftImplication(std::ostream& out, Visitor* visitor, Node* node) {
+  assert(node->getNodeSize() == 2 && "node->getNodeSize()==2");
+  out << "(implies ";
+  node->getChild(1)->accept(visitor);
+  node->getChild(0)->accept(visitor);
+  out << ")";
 }
 
 }  // namespace writer

@@ -191,50 +191,16 @@ void WriteRelaxedBmc::writeRangeAssumption(Node* node, const std::string& id) {
 // ---------------------------------------------------------------------------
 // Boolean structure and comparisons
 
-void WriteRelaxedBmc::writeChildren(Node* node, const char* open, std::size_t arity) {
-  if (arity == 1) assert(node->getNodeSize() == 1 && "node->getNodeSize()==1");
-  if (arity == 2) assert(node->getNodeSize() == 2 && "node->getNodeSize()==2");
-  if (arity == 3) assert(node->getNodeSize() == 3 && "node->getNodeSize()==3");
-  formula_ << open;
-  for (std::size_t i = 0; i < node->getNodeSize(); ++i) node->getChild(static_cast<unsigned>(i))->accept(this);
-  formula_ << ")";
-}
+#define OSPREL_SMT_OP(C, OPEN, ARITY)                          \
+  Node* WriteRelaxedBmc::visit(C* node) {                      \
+    writer::writeApplication(formula_, this, node, OPEN, ARITY); \
+    return node;                                               \
+  }
+OSPREL_SMT_CONNECTIVES(OSPREL_SMT_OP)
+#undef OSPREL_SMT_OP
 
-Node* WriteRelaxedBmc::visit(Andexp* node) {
-  writeChildren(node, "(and ", 0);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Orexp* node) {
-  writeChildren(node, "(or ", 0);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Notexp* node) {
-  writeChildren(node, "(not ", 1);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Bi_Implexp* node) {
-  writeChildren(node, "(iff ", 2);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(R_Implexp* node) {
-  writeChildren(node, "(implies ", 2);
-  return node;
-}
-// a <- b is b implies a: version 1 of the format has no "<-".
 Node* WriteRelaxedBmc::visit(L_Implexp* node) {
-  assert(node->getNodeSize() == 2 && "node->getNodeSize()==2");
-  formula_ << "(implies ";
-  node->getChild(1)->accept(this);
-  node->getChild(0)->accept(this);
-  formula_ << ")";
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Xorexp* node) {
-  writeChildren(node, "(xor ", 2);
-  return node;
-}
-Node* WriteRelaxedBmc::visit(Fiteexp* node) {
-  writeChildren(node, "(if_then_else ", 3);
+  writer::writeLeftImplication(formula_, this, node);
   return node;
 }
 Node* WriteRelaxedBmc::visit(Boolconst* node) {

@@ -1,16 +1,22 @@
 // What the format writers share: the refusal of a construct, the writing of
 // the finished text into its file, and the SMT-LIB version 1 texts of
-// numbers.
+// numbers and of the Boolean connectives.
 #ifndef OSPREL_WRITER_SUPPORT_H
 #define OSPREL_WRITER_SUPPORT_H
 
+#include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include <gmp.h>
 #include <mpfr.h>
 
 namespace tovi_frontend {
+
+class Node;
+class Visitor;
+
 namespace writer {
 
 // Writes "Visitor <writer> is not supporting <construct>!!\n" and
@@ -38,6 +44,24 @@ struct IntegerEnd {
   bool fits = false;
 };
 bool integerEnd(const mpfr_t end, bool upper, IntegerEnd* out);
+
+// The SMT-LIB version 1 connectives both writers print the same way:
+// X(node class, opening text, arity), arity 0 taking any number of children.
+#define OSPREL_SMT_CONNECTIVES(X)   \
+  X(Andexp, "(and ", 0)             \
+  X(Orexp, "(or ", 0)               \
+  X(Notexp, "(not ", 1)             \
+  X(Bi_Implexp, "(iff ", 2)         \
+  X(R_Implexp, "(implies ", 2)      \
+  X(Xorexp, "(xor ", 2)             \
+  X(Fiteexp, "(if_then_else ", 3)
+
+// Writes `open`, the children of `node` through `visitor` (which writes into
+// `out`), then ")".  An arity of 1 to 3 is checked; 0 takes any number.
+void writeApplication(std::ostream& out, Visitor* visitor, Node* node, const char* open, std::size_t arity);
+
+// a <- b as "(implies b a)": version 1 of the format has no "<-".
+void writeLeftImplication(std::ostream& out, Visitor* visitor, Node* node);
 
 }  // namespace writer
 }  // namespace tovi_frontend

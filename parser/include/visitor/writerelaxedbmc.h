@@ -91,7 +91,6 @@ class WriteRelaxedBmc : public Visitor {
   int64_t next_node_id_;            // last id given to a subterm without one
 
   void writePart(Node* root, uint32_t step);
-  void writeChildren(Node* node, const char* open, std::size_t arity);
   Node* writeComparison(Node* node, const char* open, const char* close);
   // Visits the node's operands and pops their texts (first operand first).
   std::vector<std::string> operandTexts(Node* node, std::size_t count);
