@@ -282,21 +282,20 @@ Node* PropagateBoundInformation::visit(Boolvar* node) {
   return node;
 }
 
-Node* PropagateBoundInformation::visit(Integervar* node) {
-  if (keep_variable_bounds_) return node;
+void PropagateBoundInformation::setDeclaredRange(Variable* node) {
   giveId(node);
   assert(node->getNodeId() != 0 && "node->getNodeId()!=0");
   const MpfrBoundValue* range = getMpfrBound(node->getNodeId());
   node->setBV(new MpfrBoundValue(range->getLower(), range->getUpper()));
+}
+
+Node* PropagateBoundInformation::visit(Integervar* node) {
+  if (!keep_variable_bounds_) setDeclaredRange(node);
   return node;
 }
 
 Node* PropagateBoundInformation::visit(Realvar* node) {
-  if (keep_variable_bounds_) return node;
-  giveId(node);
-  assert(node->getNodeId() != 0 && "node->getNodeId()!=0");
-  const MpfrBoundValue* range = getMpfrBound(node->getNodeId());
-  node->setBV(new MpfrBoundValue(range->getLower(), range->getUpper()));
+  if (!keep_variable_bounds_) setDeclaredRange(node);
   return node;
 }
 

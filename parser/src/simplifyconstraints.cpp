@@ -110,6 +110,13 @@ Node* SimplifyConstraints::replace(Node* old, Node* replacement) {
   return done(replacement);
 }
 
+Node* SimplifyConstraints::splice(Node* node, Node* replacement, Node* dropped) {
+  replace(node, replacement);
+  delete dropped;
+  delete node;
+  return replacement;
+}
+
 Node* SimplifyConstraints::replaceSubtree(Node* old, Node* replacement) {
   replace(old, replacement);
   deleter_.deleteTree(old);
@@ -158,10 +165,7 @@ Node* SimplifyConstraints::visit(EQexp* node) {
   Copyvisitor copier;
   Node* l_copy = copier.copy(l);
   Node* r_copy = copier.copy(r);
-  Andexp* bounds = new Andexp(new GTEexp(l, r), new LTEexp(l_copy, r_copy));
-  replace(node, bounds);
-  delete node;
-  return done(bounds);
+  return splice(node, new Andexp(new GTEexp(l, r), new LTEexp(l_copy, r_copy)));
 }
 
 // l != r becomes not (l - r <= 0 and l - r >= 0), the second on copies.
@@ -194,20 +198,13 @@ Node* SimplifyConstraints::visit(Addexp* node) {
     return replaceSubtree(node, constantOf(exactAdd(x, y), isIntConst(a) && isIntConst(b)));
   }
   // (-x) + b is b - x, a + (-y) is a - y.
-  if (Minusexp* neg = as<Minusexp>(a)) {
-    Subexp* diff = new Subexp(b, neg->getChild(0));
-    replace(node, diff);
-    delete node;
-    delete neg;
-    return done(diff);
+  Minusexp* neg = as<Minusexp>(a);
+  Node* other = b;
+  if (neg == nullptr) {
+    neg = as<Minusexp>(b);
+    other = a;
   }
-  if (Minusexp* neg = as<Minusexp>(b)) {
-    Subexp* diff = new Subexp(a, neg->getChild(0));
-    replace(node, diff);
-    delete node;
-    delete neg;
-    return done(diff);
-  }
+  if (neg != nullptr) return splice(node, new Subexp(other, neg->getChild(0)), neg);
   return done(node);
 }
 
@@ -232,13 +229,7 @@ Node* SimplifyConstraints::visit(Subexp* node) {
     return done(node);
   }
   // a - (-y) is a + y; (-x) - b stays.
-  if (neg_b != nullptr && neg_a == nullptr) {
-    Addexp* sum = new Addexp(a, neg_b->getChild(0));
-    replace(node, sum);
-    delete node;
-    delete neg_b;
-    return done(sum);
-  }
+  if (neg_b != nullptr && neg_a == nullptr) return splice(node, new Addexp(a, neg_b->getChild(0)), neg_b);
   return done(node);
 }
 
@@ -272,10 +263,7 @@ Node* SimplifyConstraints::visit(Multexp* node) {
   } else {
     return done(node);
   }
-  replace(node, replacement);
-  delete k;
-  delete node;
-  return done(replacement);
+  return splice(node, replacement, k);
 }
 
 // Only a quotient of two integer constants is supported; it becomes the
@@ -303,13 +291,7 @@ Node* SimplifyConstraints::visit(Minusexp* node) {
   assert(node->getNodeSize() == 1);
   visitChildren(node);
   Node* a = node->getChild(0);
-  if (Minusexp* inner = as<Minusexp>(a)) {
-    Node* x = inner->getChild(0);
-    replace(node, x);
-    delete inner;
-    delete node;
-    return done(x);
-  }
+  if (Minusexp* inner = as<Minusexp>(a)) return splice(node, inner->getChild(0), inner);
   Q v;
   if (exactValue(a, &v)) return replaceSubtree(node, constantOf(exactNeg(v), isIntConst(a)));
   return done(node);
@@ -371,9 +353,7 @@ Node* SimplifyConstraints::visit(Absexp* node) {
   visitChildren(node);
   Powerexp* power = as<Powerexp>(node->getChild(0));
   if (power == nullptr || exponentOf(power) % 2 != 0) return done(node);
-  replace(node, power);
-  delete node;
-  return done(power);
+  return splice(node, power);
 }
 
 // --- unchanged after their children -------------------------------------------------

@@ -73,6 +73,8 @@ class PropagateBoundInformation : public Visitor {
   void clearBoundInfo();
   void readDeclaredRanges();
   uint64_t giveId(Node* node);
+  // Gives the variable its id and a copy of its declared range.
+  void setDeclaredRange(Variable* node);
   void visitChildren(Node* node);
   // The interval of an operand, which the visit of that operand has set.
   static MpfrBoundValue* operandBV(Node* node, unsigned pos);

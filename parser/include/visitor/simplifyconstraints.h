@@ -49,6 +49,9 @@ class SimplifyConstraints : public Visitor {
   // Puts `replacement` into the slot of `old` (a root has no slot) and
   // records it as the result; `old` is neither unlinked nor freed.
   Node* replace(Node* old, Node* replacement);
+  // Puts `replacement` in the slot of `node`, then frees `node` and `dropped`
+  // alone: their children live on in the replacement.
+  Node* splice(Node* node, Node* replacement, Node* dropped = nullptr);
   // Replaces the subtree under `old` by a fresh node and frees the subtree.
   Node* replaceSubtree(Node* old, Node* replacement);
   void visitChildren(Node* node);
