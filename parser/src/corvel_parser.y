@@ -28,10 +28,10 @@ struct ProbabilityRecord {
 }
 
 %code {
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <iostream>
 #include <limits>
 #include <string>
