@@ -3,6 +3,8 @@
 // transition system or the single solve of a formula; or, with the
 // switches that no option sets, the direct translation of a flat formula or
 // the export of the translated model.
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -31,6 +33,18 @@ void freeRun() {
   tree = nullptr;
   delete visitor;
   visitor = nullptr;
+}
+
+// The main thread's own stack; the run itself has a stack of its own (see
+// runOsprel).
+void raiseStackLimit() {
+  struct rlimit limit;
+  bool raised = getrlimit(RLIMIT_STACK, &limit) == 0;
+  if (raised) {
+    limit.rlim_cur = limit.rlim_max;
+    raised = setrlimit(RLIMIT_STACK, &limit) == 0;
+  }
+  if (!raised) std::cerr << "could not raise stack size limit\n";
 }
 
 // The settings block comes once, before the first solve; the export road
@@ -142,6 +156,7 @@ int runOsprel(int argc, char** argv) {
   // Touch the start-up constants so their initialiser is linked in and the
   // program enters with upward rounding in force.
   (void)aux::pi_three_lower;
+  raiseStackLimit();
   // The passes over the tree recurse as deep as the tree: the constraint
   // chain of a long model alone is as deep as the model is long.
   return tovi_frontend::runOnLargeStack([argc, argv] { return runModel(argc, argv); });

@@ -415,6 +415,11 @@ TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   EXPECT_EQ(too_long.status, 1);
   EXPECT_EQ(too_long.out, "The formula is nested too deeply (more than " + std::to_string(limit) +
                               " levels) at line 2.\n");
+  // The parser's own stacks have a bound too, of ten million entries.
+  std::string parse_deep = head + std::string(10000001, '(') + "x" + std::string(10000001, ')') + " > 0;";
+  RunResult exhausted = corvel_test::parseInChild(parse_deep);
+  EXPECT_EQ(exhausted.status, 1);
+  EXPECT_EQ(exhausted.out, "memory exhausted\nat line 1 ( is unknown\n");
 }
 
 // Every error of the model file with its whole output and status.
