@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -149,49 +148,11 @@ unwound_model random_unwound(std::mt19937& g, int index) {
   return u;
 }
 
-// ---------------------------------------------------------------------------
-// Consistency of the store.
-
-bool watched_by(constraint* c, clause* p_cl) {
-  for (clause* w : c->_clause_WL)
-    if (w == p_cl) return true;
-  return false;
-}
-
-// Every clause in the store (problem and learnt, not implied) is watched by
-// its first two atoms and by no other; every watch names such a clause;
-// after a reduction, every learnt atom belongs to a clause (a solve may
-// leave learnt atoms of its pseudo clauses behind); the count of complex
-// bounds is right.
+// Consistency of the store: the shared check of watches and learnt atoms,
+// and the counts of the variables and complex bounds.
 void expect_consistent_store(tovi_solver& s, const std::string& where, bool reduced) {
-  std::set<clause*> live, implied;
-  for (auto* lists : {&s._base_clauses, &s._conflict_clauses})
-    for (auto& list : *lists)
-      for (clause* p_cl : list) {
-        EXPECT_FALSE(p_cl->_marked_for_deletion) << where;
-        (p_cl->is_implied() ? implied : live).insert(p_cl);
-      }
-  for (clause* p_cl : s._pseudo_clauses) live.insert(p_cl);
-  for (clause* p_cl : live) {
-    const std::vector<constraint*>& atoms = p_cl->get_constraints();
-    for (size_t i = 0; i < atoms.size(); ++i) {
-      EXPECT_GE(atoms[i]->_ref_count, 1u) << where;
-      EXPECT_EQ(watched_by(atoms[i], p_cl), i < 2) << where << " clause " << p_cl->get_id() << " atom " << i;
-    }
-  }
-  aux::card complex = 0;
-  for (constraint* c : s._all_constraints) {
-    if (c->is_complex_bound()) ++complex;
-    if (reduced && c->_is_learnt_atom) {
-      EXPECT_GT(c->_ref_count, 0u) << where;
-    }
-    for (clause* w : c->_clause_WL) {
-      EXPECT_EQ(live.count(w), 1u) << where << ": a watch on a clause that is not in the store";
-      EXPECT_EQ(implied.count(w), 0u) << where << ": a watch on an implied clause";
-    }
-  }
-  EXPECT_EQ(s._num_cb, complex) << where;
-  for (clause* p_cl : s._conflict_clauses_last_unwind) EXPECT_EQ(live.count(p_cl) + implied.count(p_cl), 1u) << where;
+  test_util::expect_watched_clauses(s, where, reduced);
+  test_util::expect_consistent_variables(s);
 }
 
 // ---------------------------------------------------------------------------
