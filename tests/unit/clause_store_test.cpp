@@ -45,8 +45,9 @@ struct unwound_model {
 };
 
 // The formula solved at `depth` as a flat description for the enumeration:
-// quantified variables first, each group in creation order.
-model_spec formula_at(const unwound_model& u, int depth) {
+// quantified variables first, each group in creation order.  With
+// `index_out`, also where each variable of the model went (-1: not added).
+model_spec formula_at(const unwound_model& u, int depth, std::vector<int>* index_out = nullptr) {
   model_spec m;
   m.name = u.name + " depth " + std::to_string(depth);
   std::vector<int> index(u.vars.size(), -1);
@@ -73,13 +74,18 @@ model_spec formula_at(const unwound_model& u, int depth) {
     }
     m.clauses.push_back(atoms);
   }
+  if (index_out != nullptr) *index_out = index;
   return m;
 }
 
-// Adds what `depth` adds to the solver, in creation order.
+// Adds what `depth` adds to the solver, in creation order; `vars` maps the
+// model's variables to the solver's.
 void unwind(tovi_solver& s, const unwound_model& u, int depth, std::vector<variable*>& vars) {
-  for (const step_var& v : u.vars)
-    if (v.depth == depth) vars.push_back(v.quant ? add_model_qvar(s, v.q) : add_model_pvar(s, v.p));
+  vars.resize(u.vars.size(), nullptr);
+  for (size_t i = 0; i < u.vars.size(); ++i) {
+    const step_var& v = u.vars[i];
+    if (v.depth == depth) vars[i] = v.quant ? add_model_qvar(s, v.q) : add_model_pvar(s, v.p);
+  }
   for (const step_clause& c : u.clauses)
     if (c.depth == depth)
       add_model_clause(s, vars, c.atoms, c.target ? bmc_info(false, false, true, true, depth, depth) : bmc_info());
@@ -171,7 +177,8 @@ struct store_settings {
 };
 
 // One solve, with the restart schedule made short when asked; the checks
-// that `solve` makes on its result are made here too.
+// that `solve` makes on its result are made here too.  Restarts print a
+// line each: the caller captures the output.
 truth_value solve_with_schedule(tovi_solver& s, aux::card restart_every) {
   if (restart_every == 0) return s.solve();
   // The schedule starts afresh with every solve, so it is shortened after
@@ -179,13 +186,18 @@ truth_value solve_with_schedule(tovi_solver& s, aux::card restart_every) {
   s.init_solver();
   s._restart_interval = restart_every;
   s._restart_limit = 4 * restart_every;
-  testing::internal::CaptureStdout();  // restarts print a line each
   const truth_value r = s.start_solving(true);
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(s._prob_stack.size(), 1u);
   EXPECT_LE(s._prob_stack[0]._current_inaccuracy, s._probability_resolution);
   s.reset_stats(false);
   return r;
+}
+
+// A restart that undoes levels says so in one line.
+size_t count_restart_lines(const std::string& out) {
+  size_t n = 0;
+  for (size_t pos = out.find(", restart nr. "); pos != std::string::npos; pos = out.find(", restart nr. ", pos + 1)) ++n;
+  return n;
 }
 
 // What the runs reached, summed over all of them.
@@ -210,7 +222,9 @@ void run_deepening(const unwound_model& u, const store_settings& c, reached& r) 
     const std::string where = m.name + " " + c.text();
     const auto expected = brute_force(m);
     const size_t learnt_before = s._conflict_clauses[0].size();  // kept from the depth before
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(solve_with_schedule(s, c.restart_every).is_true()) << where;
+    testing::internal::GetCapturedStdout();
     const prob_interval got = s.get_probability_of_satisfaction();
     EXPECT_EQ(got._prob_low, expected.first) << where;
     EXPECT_EQ(got._prob_up, expected.second) << where;
@@ -288,6 +302,69 @@ TEST(ClauseStore, DeepeningThroughRestartsAndReductions) {
   EXPECT_GT(r.solves_with_kept_clauses, 0u);
 }
 
+// Under the conditional expectation of a problem variable e the level after
+// the prefix is e's own, and a restart goes back to it.  Models without
+// universal variables, with proper distributions, and e tied to the first
+// step; the expectation at each depth must equal enumeration.
+TEST(ClauseStore, ExpectationThroughRestarts) {
+  std::mt19937 g(4711);
+  const int n = 30;
+  aux::card restarts = 0;
+  size_t restart_lines = 0;
+  int checked = 0;
+  for (int i = 0; checked < n && i < 1000; ++i) {
+    unwound_model u = random_unwound(g, i);
+    bool has_universal = false;
+    for (const step_var& v : u.vars) has_universal |= v.quant && v.q.kind == 'A';
+    if (has_universal) continue;
+    // Point probabilities 1/2, 1/4, ..., the last value taking the rest.
+    for (step_var& v : u.vars) {
+      if (!v.quant) continue;
+      long double rest = 1.0L;
+      for (size_t k = 0; k < v.q.dom.size(); ++k) {
+        const long double p = k + 1 == v.q.dom.size() ? rest : rest / 2;
+        v.q.dom[k].p_low = v.q.dom[k].p_up = p;
+        rest -= p;
+      }
+    }
+    u.depths = 3;
+    // e <= q0 + q0 or e <= 1, and e <= 3 unless the first Boolean is false.
+    const int e = static_cast<int>(u.vars.size());
+    u.vars.push_back({false, {}, {false, 0, 5}, 0});
+    u.clauses.push_back({{sum(e, TOVI_LEQ, 0, 0), sb(e, TOVI_LEQ, 1)}, 0, false});
+    u.clauses.push_back({{sb(e, TOVI_LEQ, 3), sb(1, TOVI_LEQ, 0)}, 0, false});
+    tovi_solver s;
+    s._print_solutions = false;
+    s._restarts_enabled = true;
+    s._delete_implied_clauses = true;
+    s._keep_conflict_clauses = static_cast<aux::card>(g() % 4);
+    s._decide_quant_val_most_impact = i % 2 == 0;
+    std::vector<variable*> vars;
+    for (int depth = 0; depth < u.depths; ++depth) {
+      unwind(s, u, depth, vars);
+      s._expected_value = true;
+      s._p_expect_variable = vars[e];
+      std::vector<int> index;
+      const model_spec m = formula_at(u, depth, &index);
+      std::vector<int> point(m.q.size() + m.p.size(), 0);
+      const double expected = enumerate_expectation(m, point, 0, index[e]);
+      testing::internal::CaptureStdout();
+      EXPECT_TRUE(solve_with_schedule(s, 1 + static_cast<aux::card>(g() % 2)).is_true()) << m.name;
+      restart_lines += count_restart_lines(testing::internal::GetCapturedStdout());
+      const exp_val_interval got = s.get_expectation();
+      EXPECT_EQ(got._exp_val_low, expected) << m.name;
+      EXPECT_EQ(got._exp_val_up, expected) << m.name;
+      restarts += s._num_restarts;
+      s.reset_BMC();
+      expect_consistent_store(s, m.name + " after the reduction", true);
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, n);
+  EXPECT_GT(restarts, 0u);
+  EXPECT_GT(restart_lines, 0u);
+}
+
 // n + 1 pigeons in n holes, one pigeon in each hole at most: the last pigeon
 // needs a hole only when R p takes the value 1 (probability 3/4), so the
 // exact answer is 1/4, and refuting the case p = 1 takes many conflicts.
@@ -350,9 +427,7 @@ TEST(ClauseStore, PigeonsUnderTheSolversOwnSchedule) {
       expect_consistent_store(s, where + " after the solve", false);
       restarts += s._num_restarts;
       implied += s._num_implied_conflict_clauses;
-      // A restart that undoes levels says so in one line.
-      for (size_t pos = out.find(", restart nr. "); pos != std::string::npos; pos = out.find(", restart nr. ", pos + 1))
-        ++restart_lines;
+      restart_lines += count_restart_lines(out);
       EXPECT_GT(s._conflict_clauses[0].size() + s._conflict_clauses[1].size(), keep) << where;
       s.reset_BMC();
       EXPECT_LE(s._conflict_clauses[0].size(), keep) << where;

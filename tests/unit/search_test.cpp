@@ -620,43 +620,6 @@ TEST(SearchExpectation, KnownExpectation) {
   EXPECT_EQ(r._exp_val_up, 6.0);
 }
 
-// Conditional expectation of a problem variable e against enumeration: a
-// leaf is worth the largest feasible value of e (its least declared value
-// when nothing is feasible), an existential level the maximum, a randomized
-// level the least value plus the probability-weighted excess of each branch.
-double enumerate_expectation(const model_spec& m, std::vector<int>& point, size_t i, int e_index) {
-  const double least = m.p[e_index - m.q.size()].lo;
-  if (i == m.q.size()) {
-    double best = least;
-    bool any = false;
-    std::function<void(size_t)> walk = [&](size_t j) {
-      if (j == point.size()) {
-        if (satisfied(m, point) && (!any || point[e_index] > best)) {
-          best = point[e_index];
-          any = true;
-        }
-        return;
-      }
-      const pvar_spec& p = m.p[j - m.q.size()];
-      for (int v = p.lo; v <= p.hi; ++v) {
-        point[j] = v;
-        walk(j + 1);
-      }
-    };
-    walk(m.q.size());
-    return best;
-  }
-  const qvar_spec& q = m.q[i];
-  double r = least;
-  for (const qval_spec& v : q.dom) {
-    point[i] = v.val;
-    const double c = enumerate_expectation(m, point, i + 1, e_index);
-    if (q.kind == 'E') r = std::max(r, c);
-    else r += static_cast<double>(v.p_low) * (c - least);
-  }
-  return r;
-}
-
 TEST(SearchExpectation, RandomModelsAgainstEnumeration) {
   std::mt19937 g(5);
   int checked = 0;
