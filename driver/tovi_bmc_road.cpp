@@ -3,6 +3,7 @@
 // transition system or the single solve of a formula; or, with the
 // switches that no option sets, the direct translation of a flat formula or
 // the export of the translated model.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -157,6 +158,12 @@ int runOsprel(int argc, char** argv) {
   // program enters with upward rounding in force.
   (void)aux::pi_three_lower;
   raiseStackLimit();
+#ifdef M_ARENA_MAX
+  // The run is the only thread that allocates: it keeps to the main heap,
+  // which grows in padded steps, where a thread's own heap would grow by one
+  // system call per allocation past its end.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // The passes over the tree recurse as deep as the tree: the constraint
   // chain of a long model alone is as deep as the model is long.
   return tovi_frontend::runOnLargeStack([argc, argv] { return runModel(argc, argv); });
