@@ -96,6 +96,13 @@ namespace tovi_frontend {
 // of a run (see large_stack.h) many times over.
 constexpr uint64_t kMaxFormulaDepth = 2000000;
 
+// The deepest arithmetic term, counted the same way (a sum of n summands is n
+// levels deep as read).  The normalization of sums and products rebuilds
+// every intermediate length of a chain, so its cost grows with the square of
+// the chain: a deeper term ends the parse with "The term is nested too
+// deeply ..." and status 1 instead of running for hours.
+constexpr uint64_t kMaxTermDepth = 10000;
+
 // A constant standing for an unbounded side of a declared range: a `Realconst`
 // of numerator -1 (lower side) or 1 (upper side) over denominator 0, carrying
 // the interval [-inf, -inf] or [inf, inf].  Read as numerator over

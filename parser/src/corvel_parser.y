@@ -230,14 +230,22 @@ uint64_t takeDepth(const Node* node) {
   corvel_exit(1);
 }
 
+[[noreturn]] void refuseDeepTerm() {
+  std::cout << "The term is nested too deeply (more than " << kMaxTermDepth
+            << " levels) at line " << yylineno << "." << std::endl;
+  corvel_exit(1);
+}
+
 // Records the depth of a node just built from operands that are formulas or
 // terms of the model (one level below the deepest of them); the chain of a
-// formula part's constraints counts a level per constraint.
+// formula part's constraints counts a level per constraint.  A term has only
+// terms below it, so its depth is the depth of the term alone.
 Node* nested(Node* node) {
   const std::vector<Node*>& operands = *node->getChildrenList();
   uint64_t depth = 0;
   for (std::size_t k = operands.size(); k-- > 0;) depth = std::max(depth, takeDepth(operands[k]));
   if (++depth > kMaxFormulaDepth) refuseDeepNesting();
+  if (depth > kMaxTermDepth && dynamic_cast<Term*>(node) != nullptr) refuseDeepTerm();
   open_depths.emplace_back(node, depth);
   return node;
 }

@@ -88,6 +88,39 @@ TEST(BmReal, QueriesByLevelAndTrimming) {
   EXPECT_FALSE(lb_of(bm, true, false, 0).exists);
 }
 
+// Levels far apart: the store keeps only the levels that hold bounds, and a
+// query at a level between them reads the latest bound below it.
+TEST(BmReal, SparseLevelsReadTheLatestBelow) {
+  bm_real bm;
+  ASSERT_TRUE(bm.try_to_set_real(true, false, 1.0, 0, 1));
+  ASSERT_TRUE(bm.try_to_set_real(true, false, 2.0, 5, 0));
+  ASSERT_TRUE(bm.try_to_set_real(true, false, 3.0, 5, 1));
+  ASSERT_TRUE(bm.try_to_set_real(true, false, 4.0, 1000000, 0));
+  EXPECT_EQ(bm._lower_bounds.size(), 1000001u);
+  const struct { aux::card dl; double value; aux::card level; } cases[] = {
+      {0, 1.0, 0}, {4, 1.0, 0}, {5, 3.0, 5}, {999999, 3.0, 5}, {1000000, 4.0, 1000000}, {2000000, 4.0, 1000000}};
+  for (const auto& c : cases) {
+    Bound b = lb_of(bm, false, false, c.dl);
+    ASSERT_TRUE(b.exists) << c.dl;
+    EXPECT_EQ(b.value, c.value) << c.dl;
+    EXPECT_EQ(b.key.dl, c.level) << c.dl;
+  }
+  EXPECT_TRUE(bm._lower_bounds[77].empty());
+  // Dropping the top level shrinks the span to the highest level left.
+  bm.remove_bounds_from_dl(6);
+  EXPECT_EQ(bm._lower_bounds.size(), 6u);
+  EXPECT_EQ(lb_of(bm, true, false, 0).value, 3.0);
+  ASSERT_TRUE(bm.init_iterator_lb(5));
+  EXPECT_EQ(lb_of(bm, false, true, 0).value, 3.0);
+  ASSERT_TRUE(bm.decrement_iterator_lb());
+  EXPECT_EQ(lb_of(bm, false, true, 0).value, 2.0);
+  EXPECT_FALSE(bm.decrement_iterator_lb());
+  // Levels are reused after a drop.
+  ASSERT_TRUE(bm.try_to_set_real(true, false, 5.0, 9, 0));
+  EXPECT_EQ(lb_of(bm, false, false, 8).value, 3.0);
+  EXPECT_EQ(lb_of(bm, true, false, 0).value, 5.0);
+}
+
 TEST(BmRealDeathTest, BoundBelowHighestLevelAsserts) {
   bm_real bm;
   ASSERT_TRUE(bm.try_to_set_real(true, false, 1.0, 2, 0));

@@ -7,6 +7,8 @@
 #ifndef OSPREL_TOVI_BOUND_MANAGER_H
 #define OSPREL_TOVI_BOUND_MANAGER_H
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -52,32 +54,74 @@ struct bm_entry {
   aux::card ts;
 };
 
-// Bound entries by decision level.  Dropping levels keeps the storage of
-// their lists for reuse, so the level-by-level undo of the search does not
-// allocate in its steady state.  Lists beyond size() are always empty.
+// Bound entries by decision level, stored sparsely: only the levels that hold
+// an entry have a list, kept in ascending order of level, since a variable
+// gets bounds on few of the levels the search opens (a dense list per
+// variable would cost variables x levels).  size() is one past the highest
+// level the store spans; a level without a list reads as empty.  Dropping
+// levels keeps the storage of their lists for reuse, so the level-by-level
+// undo of the search does not allocate in its steady state.  Entries are
+// only ever added at the highest level or above.
 template <typename T>
 class level_list {
  public:
   typedef std::vector<bm_entry<T>> level;
 
-  level_list() : _n(1), _levels(1) {}
-  size_t size() const { return _n; }
-  bool empty() const { return _n == 0; }
-  level& operator[](size_t i) { return _levels[i]; }
-  const level& operator[](size_t i) const { return _levels[i]; }
-  level& back() { return _levels[_n - 1]; }
-  const level& back() const { return _levels[_n - 1]; }
-  void resize(size_t k) {
-    for (size_t i = k; i < _n; ++i) _levels[i].clear();
-    if (_levels.size() < k) _levels.resize(k);
-    _n = k;
+  level_list() : _size(1), _used(0) {}
+  size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  // The entries of level `dl` (empty when it holds none).
+  const level& operator[](size_t dl) const {
+    const size_t k = find(dl);
+    return k < _used && _dls[k] == dl ? _lists[k] : empty_level();
   }
-  void emplace_back() { resize(_n + 1); }
-  void pop_back() { resize(_n - 1); }
+  const level& back() const { return (*this)[_size - 1]; }
+  // The latest entry on a level at or below `dl`, and its level; null when
+  // there is none.
+  const bm_entry<T>* latest_at_or_below(size_t dl, aux::card& level_of) const {
+    size_t k = find(dl + 1);
+    if (k == 0) return nullptr;
+    --k;
+    level_of = static_cast<aux::card>(_dls[k]);
+    return &_lists[k].back();
+  }
+  // Adds an entry on level `dl`, which is the highest level or above.
+  void push(size_t dl, const bm_entry<T>& e) {
+    assert(_used == 0 || _dls[_used - 1] <= dl);
+    if (_size <= dl) _size = dl + 1;
+    if (_used == 0 || _dls[_used - 1] != dl) {
+      if (_lists.size() == _used) {
+        _lists.emplace_back();
+        _dls.push_back(dl);
+      }
+      _dls[_used] = dl;
+      ++_used;
+    }
+    _lists[_used - 1].push_back(e);
+  }
+  // Drops the levels from `k` on.
+  void resize(size_t k) {
+    while (_used > 0 && _dls[_used - 1] >= k) _lists[--_used].clear();
+    _size = k;
+  }
+  // Shrinks the span to one past the highest level holding an entry, level
+  // 0 at least.
+  void trim() { _size = _used == 0 ? 1 : _dls[_used - 1] + 1; }
 
  private:
-  size_t _n;
-  std::vector<level> _levels;
+  // The index of the first list of a level >= dl.
+  size_t find(size_t dl) const {
+    return static_cast<size_t>(std::lower_bound(_dls.begin(), _dls.begin() + _used, dl) - _dls.begin());
+  }
+  static const level& empty_level() {
+    static const level none;
+    return none;
+  }
+
+  size_t _size;               // one past the highest level spanned
+  size_t _used;               // lists in use: the first _used of _dls/_lists
+  std::vector<size_t> _dls;   // level of each list, strictly ascending below _used
+  std::vector<level> _lists;  // entries of each level, non-empty below _used
 };
 
 template <typename T>
@@ -104,10 +148,7 @@ class bm_levels : public bound_manager {
   static const bm_entry<T>* current(const levels& l) {
     return l.back().empty() ? nullptr : &l.back().back();
   }
-  static void append(levels& l, aux::card dl, const bm_entry<T>& e) {
-    if (l.size() <= dl) l.resize(dl + 1);
-    l[dl].push_back(e);
-  }
+  static void append(levels& l, aux::card dl, const bm_entry<T>& e) { l.push(dl, e); }
 
  private:
   bool query(const levels& l, bool current, bool iterator, bool active, int32_t it_dl, int32_t it_idx,

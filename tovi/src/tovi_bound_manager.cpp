@@ -29,12 +29,8 @@ bool bm_levels<T>::query(const levels& l, bool current, bool iterator, bool acti
     assert(static_cast<std::size_t>(it_idx) < l[level].size());
     e = &l[level][static_cast<std::size_t>(it_idx)];
   } else if (dl < top) {
-    level = dl;
-    while (l[level].empty()) {
-      if (level == 0) return false;
-      --level;
-    }
-    e = &l[level].back();
+    e = l.latest_at_or_below(dl, level);
+    if (e == nullptr) return false;
   } else {
     level = top;
     if (l[top].empty()) return false;
@@ -101,8 +97,7 @@ template <typename L>
 void drop_levels(L& l, aux::card dl) {
   if (dl >= l.size()) return;
   l.resize(dl);
-  if (dl == 0) l.emplace_back();
-  while (l.size() > 1 && l.back().empty()) l.pop_back();
+  l.trim();
 }
 }  // namespace
 
