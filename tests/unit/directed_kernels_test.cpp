@@ -487,6 +487,57 @@ TEST(NegatedDownwardSteps, EqualDownwardRoundingBitForBitWithTheSameFlags) {
   EXPECT_GT(flagged, checked / 20);
 }
 
+// Squares and square roots from the error term, under every rounding mode,
+// against MPFR's correctly rounded results.
+TEST(SquaresAndRoots, EqualTheCorrectlyRoundedResultsInEveryMode) {
+  gen g(31);
+  mpfr_t t;
+  mpfr_init2(t, 53);
+  unsigned fast_squares = 0, fast_roots = 0;
+  for (int i = 0; i < 300000; ++i) {
+    double v;
+    switch (g.u(4)) {
+      case 0: v = g.value(); break;
+      case 1: v = std::ldexp(std::uniform_real_distribution<double>(1, 2)(g.rng), int(g.u(2100)) - 1050); break;
+      case 2: v = std::ldexp(1.0, int(g.u(2100)) - 1050) * (g.coin() ? 1 : -1); break;  // powers of two
+      default: v = std::nextafter(std::ldexp(double(g.u(1u << 26)), int(g.u(200)) - 100), g.coin() ? kInf : 0.0);
+    }
+    if (g.coin(4)) v = -v;
+    for (bool down : {true, false}) {
+      const mpfr_rnd_t r = down ? MPFR_RNDD : MPFR_RNDU;
+      mpfr_set_d(t, v, r);
+      mpfr_pow_ui(t, t, 2, r);
+      const double want_sq = mpfr_get_d(t, r);
+      mpfr_set_d(t, v, r);
+      mpfr_rootn_ui(t, t, 2, r);
+      const double want_rt = mpfr_get_d(t, r);
+      for (aux::dir m : {aux::dir::down, aux::dir::up, aux::dir::nearest}) {
+        std::fesetround(mode_of(m));
+        double got;
+        if (aux::square_directed(v, down, got)) {
+          ASSERT_TRUE(same(want_sq, got)) << aux::to_string_nearest(v) << " down " << down << " mode " << int(m);
+          ++fast_squares;
+        }
+        if (aux::sqrt_directed(v, down, got)) {
+          ASSERT_TRUE(same(want_rt, got)) << aux::to_string_nearest(v) << " down " << down << " mode " << int(m);
+          ++fast_roots;
+        }
+        ASSERT_EQ(std::fegetround(), mode_of(m));
+      }
+      std::fesetround(FE_TONEAREST);
+    }
+  }
+  mpfr_clear(t);
+  EXPECT_GT(fast_squares, 300000u);
+  EXPECT_GT(fast_roots, 300000u);
+  double ignored;
+  EXPECT_FALSE(aux::square_directed(NAN, true, ignored));
+  EXPECT_FALSE(aux::square_directed(kInf, true, ignored));
+  EXPECT_FALSE(aux::square_directed(0.0, true, ignored));
+  EXPECT_FALSE(aux::sqrt_directed(-1.0, true, ignored));
+  EXPECT_FALSE(aux::sqrt_directed(0x1p-1074, false, ignored));
+}
+
 TEST(RoundingSetters, SkipOnlyAModeAlreadyInForce) {
   for (aux::dir from : {aux::dir::down, aux::dir::up, aux::dir::nearest})
     for (aux::dir to : {aux::dir::down, aux::dir::up, aux::dir::nearest}) {

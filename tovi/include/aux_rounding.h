@@ -142,6 +142,36 @@ template <typename T> inline T div_in_up(T a, T b) {
   return opaque(a / b);
 }
 
+// Directed square and square root in any rounding mode, without switching
+// it.  The result in the mode in force is the wanted directed result or its
+// neighbour, and the exact error term, from one fused multiply-add, tells
+// which: v*v - h for a square h, v - s*s for a root s.  The error term is
+// exact only where nothing underflows or overflows, so these take arguments
+// well inside the normal range and return false for any other (a NaN
+// included), leaving it to a multiple-precision routine.  Equal, bit for
+// bit, to the correctly rounded result in the direction asked for.
+inline bool square_directed(double v, bool down, double& out) {
+  const double m = std::fabs(v);
+  if (!(m >= 0x1p-480 && m <= 0x1p510)) return false;
+  const double h = opaque(opaque(m) * opaque(m));
+  const double err = std::fma(m, m, -h);  // m*m - h
+  if (down)
+    out = err < 0 ? std::nextafter(h, 0.0) : h;
+  else
+    out = err > 0 ? std::nextafter(h, HUGE_VAL) : h;
+  return true;
+}
+inline bool sqrt_directed(double v, bool down, double& out) {
+  if (!(v >= 0x1p-960 && v <= 0x1p1020)) return false;
+  const double s = opaque(std::sqrt(opaque(v)));
+  const double err = std::fma(-s, s, v);  // v - s*s
+  if (down)
+    out = err < 0 ? std::nextafter(s, 0.0) : s;
+  else
+    out = err > 0 ? std::nextafter(s, HUGE_VAL) : s;
+  return true;
+}
+
 // Runs `f` (any computation) with the given rounding mode set; the operands
 // the lambda captures should be passed through `opaque` when the same
 // expression is also computed under another mode.

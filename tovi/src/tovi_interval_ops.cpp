@@ -50,7 +50,11 @@ double mp_log(double v, bool down) {
   mpfr_log(t, t, rnd(down));
   return mpfr_get_d(t, rnd(down));
 }
+// Squares and square roots, the most frequent powers and roots, are
+// computed without MPFR where aux::square_directed / sqrt_directed can.
 double mp_pow(double v, int n, bool down) {
+  double fast;
+  if (n == 2 && aux::square_directed(v, down, fast)) return fast;
   mpfr_ptr t = scratch();
   mpfr_set_d(t, v, rnd(down));
   mpfr_pow_ui(t, t, static_cast<unsigned long>(n), rnd(down));
@@ -58,6 +62,8 @@ double mp_pow(double v, int n, bool down) {
 }
 // Real n-th root (NaN for a negative argument and even n).
 double mp_root(double v, int n, bool down) {
+  double fast;
+  if (n == 2 && aux::sqrt_directed(v, down, fast)) return fast;
   mpfr_ptr t = scratch();
   mpfr_set_d(t, v, rnd(down));
   mpfr_rootn_ui(t, t, static_cast<unsigned long>(n), rnd(down));

@@ -36,11 +36,15 @@ double exp_dir(double x, mpfr_rnd_t rnd) {
 }
 
 double pow_dir(double x, long n, mpfr_rnd_t rnd) {
+  double fast;
+  if (n == 2 && aux::square_directed(x, rnd == MPFR_RNDD, fast)) return fast;
   return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_pow_si(a, a, n, r); });
 }
 
 double root_dir(double x, long n, mpfr_rnd_t rnd) {
   if (n <= 0) return NAN;
+  double fast;
+  if (n == 2 && aux::sqrt_directed(x, rnd == MPFR_RNDD, fast)) return fast;
   return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_rootn_ui(a, a, static_cast<unsigned long>(n), r); });
 }
 
