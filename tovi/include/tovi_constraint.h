@@ -114,9 +114,16 @@ class bound : public constraint {
   bound(variable* lhs, rel_op rel) : _lhs_var(lhs), _rel(rel), _lhs_var_watched(false) {}
   bool is_bound() const override { return true; }
   void collect_vars(std::vector<variable*>& out) override { out.push_back(_lhs_var); }
-  // The contractor: new records strictly stronger than the current bounds;
-  // the caller owns them.
-  virtual std::vector<bound_info*> deduce() = 0;
+  // The contractor: appends to `out` new records strictly stronger than the
+  // current bounds; the caller owns them.  Propagation passes a list it
+  // reuses, so a step allocates no list.
+  virtual void deduce_into(std::vector<bound_info*>& out) = 0;
+  // The same records in a list of their own.
+  std::vector<bound_info*> deduce() {
+    std::vector<bound_info*> out;
+    deduce_into(out);
+    return out;
+  }
   // Compares x = [x_lb, x_ub] with f = [f_lb, f_ub] under the relation and
   // names, when false, the responsible bounds by reason index.
   virtual truth_value truth_value_for_constraint(aux::real x_lb, aux::real x_ub, bool x_lb_strict,
@@ -155,7 +162,7 @@ class real_sb : public simple_bound {
  public:
   aux::real _value;
   real_sb(real_var* x, rel_op rel, aux::real k);
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   bound_info* gen_bound_info() override;
   aux::real get_value() const override { return _value; }
 };
@@ -164,7 +171,7 @@ class int_sb : public simple_bound {
  public:
   aux::integer _value;
   int_sb(int_var* x, rel_op rel, aux::integer k);
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   bound_info* gen_bound_info() override;
   aux::real get_value() const override { return static_cast<aux::real>(_value); }
 };
@@ -173,7 +180,7 @@ class bool_sb : public simple_bound {
  public:
   bool _value;
   bool_sb(bool_var* x, rel_op rel, bool k);
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   bound_info* gen_bound_info() override;
   aux::real get_value() const override { return _value ? 1.0 : 0.0; }
 };
@@ -293,7 +300,7 @@ class cb_exp_log : public unary_cb {
 class cb_exp : public cb_exp_log {
  public:
   using cb_exp_log::cb_exp_log;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
 };
@@ -308,7 +315,7 @@ class cb_pow_nrt : public unary_cb {
 class cb_pow : public cb_pow_nrt {
  public:
   using cb_pow_nrt::cb_pow_nrt;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
 };
@@ -316,7 +323,7 @@ class cb_pow : public cb_pow_nrt {
 class cb_nrt : public cb_pow_nrt {
  public:
   using cb_pow_nrt::cb_pow_nrt;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
 };
@@ -325,7 +332,7 @@ class cb_cos_sin : public unary_cb {
  public:
   bool _is_sin;
   cb_cos_sin(variable* x, rel_op rel, variable* y, bool is_sin) : unary_cb(x, rel, y), _is_sin(is_sin) {}
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   OSPREL_UNARY_TVUA;
   // Shifts [lb, ub] by a whole multiple of 2 pi so that lb lies in [0, 2 pi].
   static void fmod(aux::real& lb, aux::real& ub);
@@ -349,7 +356,7 @@ class cb_sin : public cb_cos_sin {
 class cb_abs : public unary_cb {
  public:
   using unary_cb::unary_cb;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
 };
@@ -358,7 +365,7 @@ class cb_cmul : public unary_cb {
  public:
   aux::real _factor;
   cb_cmul(variable* x, rel_op rel, variable* y, aux::real k) : unary_cb(x, rel, y), _factor(k) {}
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
   aux::real get_factor() const { return _factor; }
@@ -372,7 +379,7 @@ class cb_add_sub : public binary_cb {
 class cb_add : public cb_add_sub {
  public:
   using cb_add_sub::cb_add_sub;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
 };
@@ -380,7 +387,7 @@ class cb_add : public cb_add_sub {
 class cb_sub : public cb_add_sub {
  public:
   using cb_add_sub::cb_add_sub;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
 };
@@ -393,7 +400,7 @@ class cb_mult_div : public binary_cb {
 class cb_mult : public cb_mult_div {
  public:
   using cb_mult_div::cb_mult_div;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
   // Lowest and highest of a non-empty list of ends; on equal values the
@@ -410,7 +417,7 @@ class cb_min_max : public binary_cb {
 class cb_min : public cb_min_max {
  public:
   using cb_min_max::cb_min_max;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
 };
@@ -418,7 +425,7 @@ class cb_min : public cb_min_max {
 class cb_max : public cb_min_max {
  public:
   using cb_min_max::cb_min_max;
-  std::vector<bound_info*> deduce() override;
+  void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
 };

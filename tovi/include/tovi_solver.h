@@ -458,6 +458,14 @@ class tovi_solver {
   bool fix_quant_value(quant_var* p_var, aux::integer v);
   void ensure_domain_level(quant_var* p_var, aux::card level);
   void print_refused_decision(variable* x, bound_info* p_bi, double lb, double ub, aux::real value);
+
+  // Working lists of propagate_bound, reused from call to call so that a
+  // propagation step allocates nothing; their contents matter only within
+  // one call.
+  std::vector<clause*> _watching_scratch;      // clauses watching the changed bound, in visiting order
+  std::vector<clause*> _propagated_scratch;    // clauses marked propagated in this step, to be unmarked
+  std::vector<constraint*> _new_atoms_scratch; // atoms one clause evaluation found true or false
+  std::vector<bound_info*> _deduced_scratch;   // records one clause deduced, not yet posted
 };
 
 #endif

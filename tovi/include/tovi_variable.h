@@ -110,6 +110,10 @@ class variable {
   void remove_cb_from_WL(complex_bound* p_cb);
   template <typename C>
   void collect_clauses_from_constraints(std::vector<C*>& list, std::vector<clause*>& out);
+  // Appends to `out` the clauses watching a bound change (a risen lower
+  // bound when `lb_changed`, else a fallen upper bound), in list order;
+  // constraints no clause watches any more leave the variable's lists.
+  void collect_watching_clauses(bool lb_changed, std::vector<clause*>& out);
   std::vector<clause*> collect_watching_clauses(bool lb_changed);
 
   // Problem clauses registered for purification.

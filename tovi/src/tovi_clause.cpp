@@ -163,7 +163,7 @@ bool clause::evaluate(bool& became_unit, bool& became_true, std::vector<constrai
   if (find_satisfied_watch) return false;
   constraint* p_remaining_constraint = _constraints[0];
   assert(p_remaining_constraint->is_bound());
-  deduced = static_cast<bound*>(p_remaining_constraint)->deduce();
+  static_cast<bound*>(p_remaining_constraint)->deduce_into(deduced);
   return true;
 }
 

@@ -152,17 +152,17 @@ bound_info* bool_sb::gen_bound_info() {
   return new bi_bool(_lhs_var, _rel, _value);
 }
 
-std::vector<bound_info*> real_sb::deduce() {
+void real_sb::deduce_into(std::vector<bound_info*>& out) {
   assert(_rel != TOVI_EQU);
-  return std::vector<bound_info*>(1, gen_bound_info());
+  out.push_back(gen_bound_info());
 }
-std::vector<bound_info*> int_sb::deduce() {
+void int_sb::deduce_into(std::vector<bound_info*>& out) {
   assert(_rel != TOVI_EQU);
-  return std::vector<bound_info*>(1, gen_bound_info());
+  out.push_back(gen_bound_info());
 }
-std::vector<bound_info*> bool_sb::deduce() {
+void bool_sb::deduce_into(std::vector<bound_info*>& out) {
   assert(_rel != TOVI_EQU);
-  return std::vector<bound_info*>(1, gen_bound_info());
+  out.push_back(gen_bound_info());
 }
 
 truth_value simple_bound::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,

@@ -45,81 +45,90 @@ bool read_state(cb_state& s, rel_op rel, variable* x, variable* y, variable* z) 
   return true;
 }
 
-std::vector<bound_info*> to_records(const cb_state& s, const tovi_ops::end_list& ends) {
-  std::vector<bound_info*> out;
-  out.reserve(ends.size());
-  std::vector<solver_stack_key> reasons;
-  reasons.reserve(4);
+// Appends one record per new end.  Each record holds its own copy of its
+// reasons; nothing else is allocated.
+void append_records(const cb_state& s, const tovi_ops::end_list& ends, std::vector<bound_info*>& out) {
   for (unsigned i = 0; i < ends.size(); ++i) {
     const tovi_ops::new_end& e = ends[i];
-    reasons.clear();
-    for (unsigned j = 0; j < e.nreasons; ++j) reasons.push_back(s.keys[e.reasons[j]]);
+    assert(e.nreasons > 0);
+    solver_stack_key reasons[4];
+    for (unsigned j = 0; j < e.nreasons; ++j) reasons[j] = s.keys[e.reasons[j]];
     variable* t = s.vars[e.target];
+    bound_info* p;
     if (t->is_int())
-      out.push_back(constraint::make_int_bound_info(t, static_cast<aux::integer>(e.value), e.rel, reasons));
+      p = new bi_int(t, e.rel, static_cast<aux::integer>(e.value));
     else if (t->is_bool())
-      out.push_back(constraint::make_bool_bound_info(t, std::make_pair(e.value == 1.0, e.rel), reasons));
+      p = new bi_bool(t, e.rel, e.value == 1.0);
     else
-      out.push_back(constraint::make_real_bound_info(t, e.value, e.rel, reasons));
+      p = new bi_real(t, e.rel, e.value);
+    p->_reasons.assign(reasons, reasons + e.nreasons);
+    out.push_back(p);
   }
-  return out;
 }
 
 template <typename F>
-std::vector<bound_info*> run_unary(rel_op rel, variable* x, variable* y, F kernel) {
+void run_unary(rel_op rel, variable* x, variable* y, F kernel, std::vector<bound_info*>& out) {
   cb_state s;
-  if (!read_state(s, rel, x, y, nullptr)) return {};
+  if (!read_state(s, rel, x, y, nullptr)) return;
   tovi_ops::end_list ends;
   kernel(s.in, ends);
-  return to_records(s, ends);
+  append_records(s, ends, out);
 }
 
 template <typename F>
-std::vector<bound_info*> run_binary(rel_op rel, variable* x, variable* y, variable* z, F kernel) {
+void run_binary(rel_op rel, variable* x, variable* y, variable* z, F kernel, std::vector<bound_info*>& out) {
   cb_state s;
-  if (!read_state(s, rel, x, y, z)) return {};
+  if (!read_state(s, rel, x, y, z)) return;
   tovi_ops::end_list ends;
   kernel(s.in, ends);
-  return to_records(s, ends);
+  append_records(s, ends, out);
 }
 
 }  // namespace
 
-std::vector<bound_info*> cb_add::deduce() {
-  return run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_add);
+void cb_add::deduce_into(std::vector<bound_info*>& out) {
+  run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_add, out);
 }
-std::vector<bound_info*> cb_sub::deduce() {
-  return run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_sub);
+void cb_sub::deduce_into(std::vector<bound_info*>& out) {
+  run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_sub, out);
 }
-std::vector<bound_info*> cb_mult::deduce() {
-  return run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_mult);
+void cb_mult::deduce_into(std::vector<bound_info*>& out) {
+  run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_mult, out);
 }
-std::vector<bound_info*> cb_min::deduce() {
-  return run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_min);
+void cb_min::deduce_into(std::vector<bound_info*>& out) {
+  run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_min, out);
 }
-std::vector<bound_info*> cb_max::deduce() {
-  return run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_max);
+void cb_max::deduce_into(std::vector<bound_info*>& out) {
+  run_binary(_rel, _lhs_var, _var1, _var2, tovi_ops::contract_max, out);
 }
-std::vector<bound_info*> cb_cmul::deduce() {
+void cb_cmul::deduce_into(std::vector<bound_info*>& out) {
   const aux::real k = _factor;
-  return run_unary(_rel, _lhs_var, _var,
-                   [k](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_cmul(in, k, o); });
+  run_unary(
+      _rel, _lhs_var, _var,
+      [k](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_cmul(in, k, o); }, out);
 }
-std::vector<bound_info*> cb_abs::deduce() { return run_unary(_rel, _lhs_var, _var, tovi_ops::contract_abs); }
-std::vector<bound_info*> cb_exp::deduce() { return run_unary(_rel, _lhs_var, _var, tovi_ops::contract_exp); }
-std::vector<bound_info*> cb_pow::deduce() {
+void cb_abs::deduce_into(std::vector<bound_info*>& out) {
+  run_unary(_rel, _lhs_var, _var, tovi_ops::contract_abs, out);
+}
+void cb_exp::deduce_into(std::vector<bound_info*>& out) {
+  run_unary(_rel, _lhs_var, _var, tovi_ops::contract_exp, out);
+}
+void cb_pow::deduce_into(std::vector<bound_info*>& out) {
   const int n = _n;
-  return run_unary(_rel, _lhs_var, _var,
-                   [n](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_pow(in, n, o); });
+  run_unary(
+      _rel, _lhs_var, _var,
+      [n](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_pow(in, n, o); }, out);
 }
-std::vector<bound_info*> cb_nrt::deduce() {
+void cb_nrt::deduce_into(std::vector<bound_info*>& out) {
   const int n = _n;
-  return run_unary(_rel, _lhs_var, _var,
-                   [n](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_nrt(in, n, o); });
+  run_unary(
+      _rel, _lhs_var, _var,
+      [n](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_nrt(in, n, o); }, out);
 }
-std::vector<bound_info*> cb_cos_sin::deduce() {
+void cb_cos_sin::deduce_into(std::vector<bound_info*>& out) {
   const bool is_sin = _is_sin;
-  return run_unary(_rel, _lhs_var, _var, [is_sin](const tovi_ops::cb_input& in, tovi_ops::end_list& o) {
-    tovi_ops::contract_cos_sin(in, is_sin, o);
-  });
+  run_unary(
+      _rel, _lhs_var, _var,
+      [is_sin](const tovi_ops::cb_input& in, tovi_ops::end_list& o) { tovi_ops::contract_cos_sin(in, is_sin, o); },
+      out);
 }

@@ -5,6 +5,9 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -47,7 +50,11 @@ double mp_log(double v, bool down) {
   mpfr_log(t, t, rnd(down));
   return mpfr_get_d(t, rnd(down));
 }
+// Squares and square roots, the most frequent powers and roots, are
+// computed without MPFR where aux::square_directed / sqrt_directed can.
 double mp_pow(double v, int n, bool down) {
+  double fast;
+  if (n == 2 && aux::square_directed(v, down, fast)) return fast;
   mpfr_ptr t = scratch();
   mpfr_set_d(t, v, rnd(down));
   mpfr_pow_ui(t, t, static_cast<unsigned long>(n), rnd(down));
@@ -55,16 +62,38 @@ double mp_pow(double v, int n, bool down) {
 }
 // Real n-th root (NaN for a negative argument and even n).
 double mp_root(double v, int n, bool down) {
+  double fast;
+  if (n == 2 && aux::sqrt_directed(v, down, fast)) return fast;
   mpfr_ptr t = scratch();
   mpfr_set_d(t, v, rnd(down));
   mpfr_rootn_ui(t, t, static_cast<unsigned long>(n), rnd(down));
   return mpfr_get_d(t, rnd(down));
 }
+// The truth value of a cosine or sine bound and then its contractor compute
+// the same cosines of the same angle ends (up to two of each direction), and
+// a 53-bit MPFR cosine costs as much as the rest of a propagation step: the
+// last four cosines are kept, keyed by direction and the angle's bit
+// pattern.
 double mp_cos(double v, bool down) {
+  struct kept_cosine {
+    uint64_t angle_bits;
+    bool down;
+    bool valid;
+    double value;
+  };
+  static kept_cosine kept[4] = {};
+  static unsigned next = 0;
+  uint64_t key;
+  std::memcpy(&key, &v, sizeof key);
+  for (const kept_cosine& k : kept)
+    if (k.valid && k.angle_bits == key && k.down == down) return k.value;
   mpfr_ptr t = scratch();
   mpfr_set_d(t, v, rnd(down));
   mpfr_cos(t, t, rnd(down));
-  return mpfr_get_d(t, rnd(down));
+  kept_cosine& k = kept[next];
+  next = (next + 1) % 4;
+  k = {key, down, true, mpfr_get_d(t, rnd(down))};
+  return k.value;
 }
 
 inline void push(end_list& out, unsigned target, rel_op rel, double value,
@@ -136,6 +165,12 @@ namespace {
 const unsigned kMxcsrFlags = 0x3F;                  // all six exception flags
 const unsigned kMxcsrTested = 0x01 | 0x08 | 0x10;  // invalid, overflow, underflow
 inline void clear_fp_flags() { _mm_setcsr(_mm_getcsr() & ~kMxcsrFlags); }
+// Writing the register costs far more than reading it, and the tested flags
+// are mostly clear already.
+inline void clear_tested_flags() {
+  const unsigned csr = _mm_getcsr();
+  if (csr & kMxcsrTested) _mm_setcsr(csr & ~kMxcsrTested);
+}
 }  // namespace
 
 bool check_fp_exceptions() {
@@ -149,6 +184,7 @@ bool check_fp_exceptions() {
 #else
 namespace {
 inline void clear_fp_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+inline void clear_tested_flags() { std::feclearexcept(FP_TESTED); }
 }  // namespace
 
 bool check_fp_exceptions() {
@@ -164,37 +200,11 @@ bool check_fp_exceptions() {
 
 namespace {
 
-// Setting the rounding mode costs more than the operation itself, and a
-// product contractor makes two dozen directed steps.  Inside one kernel of
-// this file nothing but these steps touches the mode, so a kernel remembers
-// the mode it set last and skips setting it again; outside a kernel every
-// step sets its mode.
-bool g_in_kernel = false;
-int g_mode = -1;
-
-struct kernel_scope {
-  kernel_scope() {
-    g_in_kernel = true;
-    g_mode = -1;
-  }
-  ~kernel_scope() {
-    g_in_kernel = false;
-    g_mode = -1;
-  }
-};
-
-inline void ensure_mode(aux::dir d) {
-  const int m = static_cast<int>(d);
-  if (g_in_kernel && g_mode == m) return;
-  aux::set_rounding(d);
-  g_mode = m;
-}
-
 enum class arith { add, sub, mul, div };
 
 // One directed operation behind the compiler barrier of the rounding helper.
 inline double directed(arith op, aux::dir d, double a, double b) {
-  ensure_mode(d);
+  aux::set_rounding(d);
   a = aux::opaque(a);
   b = aux::opaque(b);
   switch (op) {
@@ -270,6 +280,164 @@ fp_triple compute_cdiv(aux::dir d, double a, double k, bool s, rel_op rel) {
   return fp_triple(s || rel_strict(rel), r, flag);
 }
 
+// ---- one kernel, two ways of stepping ------------------------------------
+//
+// The arithmetic kernels (sum, difference, scaling, product) are written once
+// over a step policy.  `stepwise` is the reference: every step sets its own
+// rounding mode and reads the exception flags after itself.  `in_upward`
+// gives the same results while switching the mode once per kernel: every
+// step runs under upward rounding, a downward one as the negation of an
+// upward one (aux_rounding.h).  It reads no flags when the result shows that
+// none was raised: invalid gives a NaN, overflow an infinity or the largest
+// double, underflow a magnitude of at most the smallest normal double.  Any
+// other result is computed again with the flags cleared before and read
+// after, as the reference does.
+
+namespace {
+
+struct stepwise {
+  static fp_triple add(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    return compute_add(d, a, b, sa, sb, rel);
+  }
+  static fp_triple sub(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    return compute_sub(d, a, b, sa, sb, rel);
+  }
+  static fp_triple mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    return compute_mult(d, a, b, sa, sb, rel);
+  }
+  static fp_triple div(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    return compute_div(d, a, b, sa, sb, rel);
+  }
+  static fp_triple cmult(aux::dir d, double a, double k, bool s, rel_op rel) { return compute_cmult(d, a, k, s, rel); }
+  static fp_triple cdiv(aux::dir d, double a, double k, bool s, rel_op rel) { return compute_cdiv(d, a, k, s, rel); }
+};
+
+// Bit patterns of doubles, so that classifying a result raises no flag.
+inline uint64_t magnitude_bits(double v) {
+  uint64_t m;
+  std::memcpy(&m, &v, sizeof m);
+  return m & 0x7fffffffffffffffull;
+}
+const uint64_t kMinNormalBits = 0x0010000000000000ull;
+const uint64_t kMaxFiniteBits = 0x7fefffffffffffffull;
+const uint64_t kInfBits = 0x7ff0000000000000ull;
+
+// Magnitude strictly between the smallest normal and the largest double.
+inline bool surely_unflagged(double r) {
+  const uint64_t m = magnitude_bits(r);
+  return m > kMinNormalBits && m < kMaxFiniteBits;
+}
+
+// Whether |a * b| >= 2^1024, for finite a and b whose upward or downward
+// product is the largest double in magnitude: exactly when such a product
+// overflowed (rounded toward 0, a product in [largest double, 2^1024) stays
+// the largest double and raises nothing).  The larger factor is then at
+// least 2^511, so halving it is exact, and rounding down keeps the
+// comparison with the double 2^1023 exact.
+inline bool product_reaches_overflow(double a, double b) {
+  double x = std::fabs(a), y = std::fabs(b);
+  if (x < y) std::swap(x, y);
+  return aux::mul_down_in_up(x * 0.5, y) >= 0x1p1023;
+}
+// The same for |a / b|, b finite and not 0; doubling b is exact whenever
+// the quotient can be that large.
+inline bool quotient_reaches_overflow(double a, double b) {
+  const double x = std::fabs(a), y = std::fabs(b);
+  if (y >= 0x1p1023) return false;
+  return aux::div_down_in_up(x, y * 2.0) >= 0x1p1023;
+}
+
+// Tested flags of a step from its result and operands where they show them
+// (1 or 0), -1 where only reading the flags tells.
+inline int sum_flag(double r, double a, double b) {
+  const uint64_t mr = magnitude_bits(r);
+  const bool finite_args = magnitude_bits(a) < kInfBits && magnitude_bits(b) < kInfBits;
+  if (mr == kInfBits && finite_args) return 1;  // overflow
+  return -1;
+}
+inline int product_flag(double r, double a, double b) {
+  const uint64_t mr = magnitude_bits(r), ma = magnitude_bits(a), mb = magnitude_bits(b);
+  if (ma >= kInfBits || mb >= kInfBits) return -1;
+  if (mr == kInfBits) return 1;  // overflow
+  if (mr == kMaxFiniteBits) return product_reaches_overflow(a, b) ? 1 : 0;
+  // A zero factor gives an exact 0; two nonzero factors give 0 only by
+  // underflow.
+  if (mr == 0) return (ma == 0 || mb == 0) ? 0 : 1;
+  return -1;
+}
+inline int quotient_flag(double r, double a, double b) {
+  const uint64_t mr = magnitude_bits(r), ma = magnitude_bits(a), mb = magnitude_bits(b);
+  if (ma >= kInfBits || mb >= kInfBits || mb == 0) return -1;
+  if (mr == kInfBits) return 1;  // overflow
+  if (mr == kMaxFiniteBits) return quotient_reaches_overflow(a, b) ? 1 : 0;
+  if (mr == 0) return ma == 0 ? 0 : 1;  // else underflow
+  return -1;
+}
+
+// Flags of one upward step: clears them, runs `op`, and reports whether a
+// tested flag was raised (clearing it again), as the reference steps do.
+template <typename Op> inline double guarded(Op op, int& flag) {
+  clear_tested_flags();
+  const double r = op();
+  flag = check_fp_exceptions() ? 1 : 0;
+  return r;
+}
+
+struct in_upward {
+  // One directed operation under upward rounding, the downward one negated.
+  // The negated operation raises exactly the flags of the direct one in its
+  // own direction; a result that may carry a flag and does not show which is
+  // computed again between a clearing and a reading of the flags.
+  template <typename Down, typename Up, typename Flag>
+  static fp_triple step(aux::dir d, bool strict, double a, double b, Down dn, Up up, Flag flag_of) {
+    assert(d != aux::dir::nearest);
+    const bool is_down = d == aux::dir::down;
+    const double r = is_down ? dn(a, b) : up(a, b);
+    if (surely_unflagged(r)) return fp_triple(strict, r, 0);
+    int flag = flag_of(r, a, b);
+    if (flag >= 0) return fp_triple(strict, r, flag);
+    const double g = guarded([&] { return is_down ? dn(a, b) : up(a, b); }, flag);
+    return fp_triple(strict, g, flag);
+  }
+  static fp_triple add(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    return step(d, sa || sb || rel_strict(rel), a, b, aux::add_down_in_up<double>, aux::add_in_up<double>, sum_flag);
+  }
+  static fp_triple sub(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    return step(d, sa || sb || rel_strict(rel), a, b, aux::sub_down_in_up<double>, aux::sub_in_up<double>, sum_flag);
+  }
+  static fp_triple mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    if ((a == 0.0 && !sa) || (b == 0.0 && !sb)) return fp_triple(rel_strict(rel), 0.0, 0);
+    return step(d, sa || sb || rel_strict(rel), a, b, aux::mul_down_in_up<double>, aux::mul_in_up<double>,
+                product_flag);
+  }
+  static fp_triple div(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
+    assert(b != 0 && "variable2!=0");
+    if (a == 0.0 && !sa) return fp_triple(rel_strict(rel), 0.0, 0);
+    return step(d, sa || sb || rel_strict(rel), a, b, aux::div_down_in_up<double>, aux::div_in_up<double>,
+                quotient_flag);
+  }
+  static fp_triple cmult(aux::dir d, double a, double k, bool s, rel_op rel) {
+    if ((k == 0.0 || (a == 0.0 && !s)) && !rel_strict(rel)) return fp_triple(false, 0.0, 0);
+    assert((k != 0.0 || rel == TOVI_GRE || rel == TOVI_LES) &&
+           "constant!=0.0 || op==TOVI_GRE || op==TOVI_LES");
+    return step(d, s || rel_strict(rel), a, k, aux::mul_down_in_up<double>, aux::mul_in_up<double>, product_flag);
+  }
+  static fp_triple cdiv(aux::dir d, double a, double k, bool s, rel_op rel) {
+    assert(!(k == 0) && "!constant==0");
+    if (a == 0.0 && !s && !rel_strict(rel)) return fp_triple(false, 0.0, 0);
+    return step(d, s || rel_strict(rel), a, k, aux::div_down_in_up<double>, aux::div_in_up<double>, quotient_flag);
+  }
+};
+
+// Runs a kernel body with upward rounding set once; each body ends with
+// round-to-nearest, as every arithmetic kernel leaves the mode.
+template <typename Body> void run_kernel(Body body) {
+  aux::round_up();
+  body(in_upward());
+}
+
+}  // namespace
+
 // ---- rounding into a kind --------------------------------------------------
 
 aux::integer int_rounding_bound(bool is_lb, double x, rel_op& rel) {
@@ -331,25 +499,33 @@ bool cos_sin_fmod(double& lb, double& ub) {
 }
 
 namespace {
+// All steps run under upward rounding (downward ones negated); once the ends
+// are finite the mode is left downward, as the last step of the reduction,
+// a downward subtraction, leaves it.
 bool shift_by_periods(double& lb, double& ub, double& t_lo, double& t_hi) {
   if (!std::isfinite(lb) || !std::isfinite(ub)) return false;
+  aux::round_up();
   double divisor = lb < 0 ? aux::pi_twice_lower : aux::pi_twice_upper;
-  double q = aux::div_down(lb, divisor);
+  double q = aux::div_down_in_up(lb, divisor);
   double f = std::floor(q);
   // A multiple beyond 32 bits would overflow the integer count of periods,
   // and its shift would be too coarse to locate the angle anyway.
-  if (!(f >= -2147483648.0 && f <= 2147483647.0)) return false;
+  if (!(f >= -2147483648.0 && f <= 2147483647.0)) {
+    aux::round_down();
+    return false;
+  }
   double n = f;  // integral, exact in a double
   if (n > 0) {
-    t_lo = aux::mul_down(n, aux::pi_twice_lower);
-    t_hi = aux::mul_up(n, aux::pi_twice_upper);
+    t_lo = aux::mul_down_in_up(n, aux::pi_twice_lower);
+    t_hi = aux::mul_in_up(n, aux::pi_twice_upper);
   } else {
-    t_lo = aux::mul_down(n, aux::pi_twice_upper);
-    t_hi = aux::mul_up(n, aux::pi_twice_lower);
+    t_lo = aux::mul_down_in_up(n, aux::pi_twice_upper);
+    t_hi = aux::mul_in_up(n, aux::pi_twice_lower);
   }
   assert(t_lo <= t_hi && "y_lb <= y_ub");
-  ub = aux::sub_up(ub, t_lo);
-  lb = aux::sub_down(lb, t_hi);
+  ub = aux::sub_in_up(ub, t_lo);
+  lb = aux::sub_down_in_up(lb, t_hi);
+  aux::round_down();
   return true;
 }
 }  // namespace
@@ -403,84 +579,81 @@ inline void ub_from(end_list& out, const cb_input& in, unsigned target, const fp
 
 // ---- linear and order contractors -------------------------------------------
 
-void contract_add(const cb_input& in, end_list& out) {
-  kernel_scope scope;
+namespace {
+
+template <typename Step> void add_body(const cb_input& in, end_list& out) {
   const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
   using aux::dir;
   if (in_ge(r)) {
-    lb_from(out, in, 0, compute_add(dir::down, y.lb.value, z.lb.value, y.lb.strict, z.lb.strict, r), {3, 5});
-    ub_from(out, in, 1, compute_sub(dir::up, x.ub.value, z.lb.value, x.ub.strict, z.lb.strict, r), {2, 5});
+    lb_from(out, in, 0, Step::add(dir::down, y.lb.value, z.lb.value, y.lb.strict, z.lb.strict, r), {3, 5});
+    ub_from(out, in, 1, Step::sub(dir::up, x.ub.value, z.lb.value, x.ub.strict, z.lb.strict, r), {2, 5});
     if (!in.same_yz)
-      ub_from(out, in, 2, compute_sub(dir::up, x.ub.value, y.lb.value, x.ub.strict, y.lb.strict, r), {2, 3});
+      ub_from(out, in, 2, Step::sub(dir::up, x.ub.value, y.lb.value, x.ub.strict, y.lb.strict, r), {2, 3});
   }
   if (in_le(r)) {
-    ub_from(out, in, 0, compute_add(dir::up, y.ub.value, z.ub.value, y.ub.strict, z.ub.strict, r), {4, 6});
-    lb_from(out, in, 1, compute_sub(dir::down, x.lb.value, z.ub.value, x.lb.strict, z.ub.strict, r), {1, 6});
+    ub_from(out, in, 0, Step::add(dir::up, y.ub.value, z.ub.value, y.ub.strict, z.ub.strict, r), {4, 6});
+    lb_from(out, in, 1, Step::sub(dir::down, x.lb.value, z.ub.value, x.lb.strict, z.ub.strict, r), {1, 6});
     if (!in.same_yz)
-      lb_from(out, in, 2, compute_sub(dir::down, x.lb.value, y.ub.value, x.lb.strict, y.ub.strict, r), {1, 4});
+      lb_from(out, in, 2, Step::sub(dir::down, x.lb.value, y.ub.value, x.lb.strict, y.ub.strict, r), {1, 4});
   }
   aux::round_nearest();
 }
 
-void contract_sub(const cb_input& in, end_list& out) {
-  kernel_scope scope;
+template <typename Step> void sub_body(const cb_input& in, end_list& out) {
   const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
   using aux::dir;
   if (in_ge(r)) {
-    lb_from(out, in, 0, compute_sub(dir::down, y.lb.value, z.ub.value, y.lb.strict, z.ub.strict, r), {3, 6});
-    ub_from(out, in, 1, compute_add(dir::up, x.ub.value, z.ub.value, x.ub.strict, z.ub.strict, r), {2, 6});
+    lb_from(out, in, 0, Step::sub(dir::down, y.lb.value, z.ub.value, y.lb.strict, z.ub.strict, r), {3, 6});
+    ub_from(out, in, 1, Step::add(dir::up, x.ub.value, z.ub.value, x.ub.strict, z.ub.strict, r), {2, 6});
     if (!in.same_xz)
-      lb_from(out, in, 2, compute_sub(dir::down, y.lb.value, x.ub.value, y.lb.strict, x.ub.strict, r), {3, 2});
+      lb_from(out, in, 2, Step::sub(dir::down, y.lb.value, x.ub.value, y.lb.strict, x.ub.strict, r), {3, 2});
   }
   if (in_le(r)) {
-    ub_from(out, in, 0, compute_sub(dir::up, y.ub.value, z.lb.value, y.ub.strict, z.lb.strict, r), {4, 5});
-    lb_from(out, in, 1, compute_add(dir::down, x.lb.value, z.lb.value, x.lb.strict, z.lb.strict, r), {1, 5});
+    ub_from(out, in, 0, Step::sub(dir::up, y.ub.value, z.lb.value, y.ub.strict, z.lb.strict, r), {4, 5});
+    lb_from(out, in, 1, Step::add(dir::down, x.lb.value, z.lb.value, x.lb.strict, z.lb.strict, r), {1, 5});
     if (!in.same_xz)
-      ub_from(out, in, 2, compute_sub(dir::up, y.ub.value, x.lb.value, y.ub.strict, x.lb.strict, r), {4, 1});
+      ub_from(out, in, 2, Step::sub(dir::up, y.ub.value, x.lb.value, y.ub.strict, x.lb.strict, r), {4, 1});
   }
   aux::round_nearest();
 }
 
-void contract_cmul(const cb_input& in, double k, end_list& out) {
-  kernel_scope scope;
+template <typename Step> void cmul_body(const cb_input& in, double k, end_list& out) {
   const var_ends &x = in.v[0], &y = in.v[1];
   const rel_op r = in.rel;
   using aux::dir;
-  if (std::isnan(k)) return;
   if (k >= 0) {
     if (in_ge(r)) {
-      lb_from(out, in, 0, compute_cmult(dir::down, y.lb.value, k, y.lb.strict, r), {3});
-      if (k != 0) ub_from(out, in, 1, compute_cdiv(dir::up, x.ub.value, k, x.ub.strict, r), {2});
+      lb_from(out, in, 0, Step::cmult(dir::down, y.lb.value, k, y.lb.strict, r), {3});
+      if (k != 0) ub_from(out, in, 1, Step::cdiv(dir::up, x.ub.value, k, x.ub.strict, r), {2});
     }
     if (in_le(r)) {
-      ub_from(out, in, 0, compute_cmult(dir::up, y.ub.value, k, y.ub.strict, r), {4});
-      if (k != 0) lb_from(out, in, 1, compute_cdiv(dir::down, x.lb.value, k, x.lb.strict, r), {1});
+      ub_from(out, in, 0, Step::cmult(dir::up, y.ub.value, k, y.ub.strict, r), {4});
+      if (k != 0) lb_from(out, in, 1, Step::cdiv(dir::down, x.lb.value, k, x.lb.strict, r), {1});
     }
   } else {
     if (in_ge(r)) {
-      lb_from(out, in, 0, compute_cmult(dir::down, y.ub.value, k, y.ub.strict, r), {4});
+      lb_from(out, in, 0, Step::cmult(dir::down, y.ub.value, k, y.ub.strict, r), {4});
       if (r == TOVI_EQU)
-        ub_from(out, in, 1, compute_cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
+        ub_from(out, in, 1, Step::cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
       else
-        lb_from(out, in, 1, compute_cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
+        lb_from(out, in, 1, Step::cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
     }
     if (in_le(r)) {
-      ub_from(out, in, 0, compute_cmult(dir::up, y.lb.value, k, y.lb.strict, r), {3});
+      ub_from(out, in, 0, Step::cmult(dir::up, y.lb.value, k, y.lb.strict, r), {3});
       if (r == TOVI_EQU)
-        lb_from(out, in, 1, compute_cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
+        lb_from(out, in, 1, Step::cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
       else
-        ub_from(out, in, 1, compute_cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
+        ub_from(out, in, 1, Step::cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
     }
   }
   aux::round_nearest();
 }
 
-namespace {
-
 // Candidates of a = b / c from the quotients of b's ends by c's ends, when c
 // does not contain 0; the hull of the eight directed quotients.
+template <typename Step>
 void quotient_hull(const var_ends& b, const var_ends& c, rel_op r, fp_triple& lo, fp_triple& hi) {
   using aux::dir;
   fp_triple q[8];
@@ -489,13 +662,13 @@ void quotient_hull(const var_ends& b, const var_ends& c, rel_op r, fp_triple& lo
   unsigned n = 0;
   for (aux::dir d : {dir::down, dir::up})
     for (const side* s1 : bs)
-      for (const side* s2 : cs) q[n++] = compute_div(d, s1->value, s2->value, s1->strict, s2->strict, r);
+      for (const side* s2 : cs) q[n++] = Step::div(d, s1->value, s2->value, s1->strict, s2->strict, r);
   hull_of_products(q, 8, lo, hi);
 }
 
 // New ends of `t` (position 1 or 2) in x rel t * o, where o is the other
 // argument; reasons are the ends of x and o.
-void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
+template <typename Step> void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
   using aux::dir;
   const rel_op r = in.rel;
   const var_ends& x = in.v[0];
@@ -503,7 +676,7 @@ void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
   const uint8_t olb = static_cast<uint8_t>(2 * o + 1), oub = static_cast<uint8_t>(2 * o + 2);
   if (!contains_null(ov.lb.value, ov.ub.value)) {
     fp_triple lo, hi;
-    quotient_hull(x, ov, r, lo, hi);
+    quotient_hull<Step>(x, ov, r, lo, hi);
     bool neg = negativ(ov.lb.value, ov.ub.value);
     bool want_lo = r == TOVI_EQU || ((r == TOVI_GRE || r == TOVI_GEQ) && neg) ||
                    ((r == TOVI_LES || r == TOVI_LEQ) && !neg);
@@ -518,21 +691,18 @@ void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
   // non-zero other end fixes the sign of t.
   if (ov.ub.value == 0.0 && ov.lb.value < 0.0) {
     if (x.ub.value < 0.0 && in_ge(r))
-      lb_from(out, in, t, compute_div(dir::down, x.ub.value, ov.lb.value, x.ub.strict, ov.lb.strict, r), {1, 2, olb, oub});
+      lb_from(out, in, t, Step::div(dir::down, x.ub.value, ov.lb.value, x.ub.strict, ov.lb.strict, r), {1, 2, olb, oub});
     if (x.lb.value > 0.0 && in_le(r))
-      ub_from(out, in, t, compute_div(dir::up, x.lb.value, ov.lb.value, x.lb.strict, ov.lb.strict, r), {1, 2, olb, oub});
+      ub_from(out, in, t, Step::div(dir::up, x.lb.value, ov.lb.value, x.lb.strict, ov.lb.strict, r), {1, 2, olb, oub});
   } else if (ov.lb.value == 0.0 && ov.ub.value > 0.0) {
     if (x.lb.value > 0.0 && in_le(r))
-      lb_from(out, in, t, compute_div(dir::down, x.lb.value, ov.ub.value, x.lb.strict, ov.ub.strict, r), {1, 2, olb, oub});
+      lb_from(out, in, t, Step::div(dir::down, x.lb.value, ov.ub.value, x.lb.strict, ov.ub.strict, r), {1, 2, olb, oub});
     if (x.ub.value < 0.0 && in_ge(r))
-      ub_from(out, in, t, compute_div(dir::up, x.ub.value, ov.ub.value, x.ub.strict, ov.ub.strict, r), {1, 2, olb, oub});
+      ub_from(out, in, t, Step::div(dir::up, x.ub.value, ov.ub.value, x.ub.strict, ov.ub.strict, r), {1, 2, olb, oub});
   }
 }
 
-}  // namespace
-
-void contract_mult(const cb_input& in, end_list& out) {
-  kernel_scope scope;
+template <typename Step> void mult_body(const cb_input& in, end_list& out) {
   using aux::dir;
   const var_ends &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
@@ -542,14 +712,33 @@ void contract_mult(const cb_input& in, end_list& out) {
   unsigned n = 0;
   for (aux::dir d : {dir::down, dir::up})
     for (const side* a : ys)
-      for (const side* b : zs) p[n++] = compute_mult(d, a->value, b->value, a->strict, b->strict, r);
+      for (const side* b : zs) p[n++] = Step::mult(d, a->value, b->value, a->strict, b->strict, r);
   fp_triple lo, hi;
   hull_of_products(p, 8, lo, hi);
   if (in_ge(r)) lb_from(out, in, 0, lo, {3, 4, 5, 6});
   if (in_le(r)) ub_from(out, in, 0, hi, {3, 4, 5, 6});
-  mult_argument(in, 1, 2, out);
-  mult_argument(in, 2, 1, out);
+  mult_argument<Step>(in, 1, 2, out);
+  mult_argument<Step>(in, 2, 1, out);
   aux::round_nearest();
+}
+
+}  // namespace
+
+void contract_add(const cb_input& in, end_list& out) {
+  run_kernel([&](auto step) { add_body<decltype(step)>(in, out); });
+}
+
+void contract_sub(const cb_input& in, end_list& out) {
+  run_kernel([&](auto step) { sub_body<decltype(step)>(in, out); });
+}
+
+void contract_cmul(const cb_input& in, double k, end_list& out) {
+  if (std::isnan(k)) return;  // leaves the rounding mode as it is
+  run_kernel([&](auto step) { cmul_body<decltype(step)>(in, k, out); });
+}
+
+void contract_mult(const cb_input& in, end_list& out) {
+  run_kernel([&](auto step) { mult_body<decltype(step)>(in, out); });
 }
 
 void contract_abs(const cb_input& in, end_list& out) {
@@ -586,41 +775,46 @@ void contract_abs(const cb_input& in, end_list& out) {
   }
 }
 
-void contract_min(const cb_input& in, end_list& out) {
+namespace {
+
+// x rel min(y, z) and x rel max(y, z) in one body: max is min seen from
+// above.  For min, x <= min(y, z) puts both arguments at or above x's lower
+// end; for max, x >= max(y, z) puts both at or below x's upper end.  Then x
+// lies between the function of the arguments' lower ends and the function of
+// their upper ends (the smaller of two ends for min, the larger for max).
+// The argument step of max and its step for x's lower end both need x >=
+// max(y, z): they are two steps under the same relation, not a repeated one.
+void contract_min_max(const cb_input& in, bool is_max, end_list& out) {
   const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
   const rel_op r = in.rel;
-  if (in_le(r)) {
-    bool s = r == TOVI_LES || x.lb.strict;
-    generate_lb(out, in, 1, s, x.lb.value, {1});
-    generate_lb(out, in, 2, s, x.lb.value, {1});
+  if (is_max ? in_ge(r) : in_le(r)) {
+    const side& xe = is_max ? x.ub : x.lb;
+    const bool s = r == (is_max ? TOVI_GRE : TOVI_LES) || xe.strict;
+    for (unsigned arg : {1u, 2u}) {
+      if (is_max)
+        generate_ub(out, in, arg, s, xe.value, {2});
+      else
+        generate_lb(out, in, arg, s, xe.value, {1});
+    }
   }
+  auto pick = [is_max](const side& p, const side& q) {
+    const end_pair a(p.strict, p.value), b(q.strict, q.value);
+    return is_max ? larger(a, b) : smaller(a, b);
+  };
   if (in_ge(r)) {
-    end_pair m = smaller(end_pair(y.lb.strict, y.lb.value), end_pair(z.lb.strict, z.lb.value));
+    const end_pair m = pick(y.lb, z.lb);
     generate_lb(out, in, 0, m.first || r == TOVI_GRE, m.second, {3, 5});
   }
   if (in_le(r)) {
-    end_pair m = smaller(end_pair(y.ub.strict, y.ub.value), end_pair(z.ub.strict, z.ub.value));
+    const end_pair m = pick(y.ub, z.ub);
     generate_ub(out, in, 0, m.first || r == TOVI_LES, m.second, {4, 6});
   }
 }
 
-void contract_max(const cb_input& in, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
-  const rel_op r = in.rel;
-  if (in_ge(r)) {
-    bool s = r == TOVI_GRE || x.ub.strict;
-    generate_ub(out, in, 1, s, x.ub.value, {2});
-    generate_ub(out, in, 2, s, x.ub.value, {2});
-  }
-  if (in_ge(r)) {
-    end_pair m = larger(end_pair(y.lb.strict, y.lb.value), end_pair(z.lb.strict, z.lb.value));
-    generate_lb(out, in, 0, m.first || r == TOVI_GRE, m.second, {3, 5});
-  }
-  if (in_le(r)) {
-    end_pair m = larger(end_pair(y.ub.strict, y.ub.value), end_pair(z.ub.strict, z.ub.value));
-    generate_ub(out, in, 0, m.first || r == TOVI_LES, m.second, {4, 6});
-  }
-}
+}  // namespace
+
+void contract_min(const cb_input& in, end_list& out) { contract_min_max(in, /*is_max=*/false, out); }
+void contract_max(const cb_input& in, end_list& out) { contract_min_max(in, /*is_max=*/true, out); }
 
 // ---- nonlinear contractors --------------------------------------------------
 
@@ -751,17 +945,20 @@ void cos_range(const var_ends& y, bool is_sin, bool strict_from_angle, end_pair&
   lo = end_pair(false, -1.0);
   hi = end_pair(false, 1.0);
   double a, b;
+  // Upward rounding throughout, downward steps negated; the width, an upward
+  // step, is always computed and so fixes the mode up to the reduction.
+  aux::round_up();
   if (is_sin) {
     // sin(y) = cos(y - pi/2)
-    a = aux::sub_down(y.lb.value, aux::pi_half_upper);
-    b = aux::sub_up(y.ub.value, aux::pi_half_lower);
+    a = aux::sub_down_in_up(y.lb.value, aux::pi_half_upper);
+    b = aux::sub_in_up(y.ub.value, aux::pi_half_lower);
   } else {
     a = y.lb.value;
     b = y.ub.value;
   }
   const bool sa = strict_from_angle && y.lb.strict;
   const bool sb = strict_from_angle && y.ub.strict;
-  double width = aux::sub_up(b, a);
+  double width = aux::sub_in_up(b, a);
   if (!(width < aux::pi_twice_lower)) return;
   if (!cos_sin_fmod(a, b)) return;
   if (!(0 <= a && a <= aux::pi_twice_lower && a <= b && b <= 2 * aux::pi_twice_lower)) return;

@@ -32,14 +32,22 @@ bool tovi_solver::deduce() {
 }
 
 bool tovi_solver::propagate_bound(const iq_entry& entry) {
-  std::vector<clause*> clauses = entry.var->collect_watching_clauses(entry.lower);
+  // The watching clauses are visited in the order they had when the bound
+  // changed.  Visiting moves watches: a clause leaves the watch list being
+  // read by a swap with its last entry, and may enter the list of another
+  // constraint of this variable, even add that constraint to the variable's
+  // list.  A walk over the lists themselves would therefore visit in another
+  // order (and so derive bounds in another order), so the lists are copied
+  // into a buffer the solver keeps; the copy allocates nothing once the
+  // buffer has grown.
+  std::vector<clause*>& clauses = _watching_scratch;
+  clauses.clear();
+  entry.var->collect_watching_clauses(entry.lower, clauses);
   if (clauses.empty()) return true;
   bool result = true;
-  // Working lists kept across calls (the solver is single-threaded and this
-  // operation does not re-enter itself), so a propagation allocates nothing.
-  static std::vector<clause*> propagated;
-  static std::vector<constraint*> new_atoms;
-  static std::vector<bound_info*> deduced;
+  std::vector<clause*>& propagated = _propagated_scratch;
+  std::vector<constraint*>& new_atoms = _new_atoms_scratch;
+  std::vector<bound_info*>& deduced = _deduced_scratch;
   propagated.clear();
   const size_t propagated_base = 0;
   for (clause* p_cl : clauses) {
@@ -56,7 +64,7 @@ bool tovi_solver::propagate_bound(const iq_entry& entry) {
         (void)ok;
         conflict = true;
       } else {
-        deduced = static_cast<bound*>(unit_atom)->deduce();
+        static_cast<bound*>(unit_atom)->deduce_into(deduced);
       }
     } else {
       conflict = !p_cl->evaluate(became_unit, became_true, new_atoms, deduced, false);

@@ -36,11 +36,15 @@ double exp_dir(double x, mpfr_rnd_t rnd) {
 }
 
 double pow_dir(double x, long n, mpfr_rnd_t rnd) {
+  double fast;
+  if (n == 2 && aux::square_directed(x, rnd == MPFR_RNDD, fast)) return fast;
   return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_pow_si(a, a, n, r); });
 }
 
 double root_dir(double x, long n, mpfr_rnd_t rnd) {
   if (n <= 0) return NAN;
+  double fast;
+  if (n == 2 && aux::sqrt_directed(x, rnd == MPFR_RNDD, fast)) return fast;
   return mpfr_apply(x, rnd, [n](mpfr_t a, mpfr_rnd_t r) { mpfr_rootn_ui(a, a, static_cast<unsigned long>(n), r); });
 }
 
@@ -89,6 +93,41 @@ void cb_mult::hull_of_products(const end_pair* products, size_t n, end_pair& low
 void cb_mult::hull_of_products(const std::vector<end_pair>& products, end_pair& lowest, end_pair& highest) {
   hull_of_products(products.data(), products.size(), lowest, highest);
 }
+
+// The directed ends of the truth values below are computed under upward
+// rounding, a downward one as the negation of an upward one (aux_rounding.h),
+// with the same values as bound_mult / bound_cmult in their directions.  The
+// mode is switched only when a step computes, and is left as those steps in
+// their order would leave it.
+
+namespace {
+
+// A closed zero factor makes the product an exact 0, infinite partner
+// included.
+bool exact_zero_product(const end_pair& y, const end_pair& z) {
+  return (y.second == 0.0 && !y.first) || (z.second == 0.0 && !z.first);
+}
+
+// One end of y * z; the mode is upward unless the product is an exact 0.
+end_pair product_in_up(const end_pair& y, const end_pair& z, bool down) {
+  if (exact_zero_product(y, z)) return end_pair(false, 0.0);
+  return end_pair(y.first || z.first,
+                  down ? aux::mul_down_in_up(y.second, z.second) : aux::mul_in_up(y.second, z.second));
+}
+
+// lo = down(a * k), hi = up(b * k), each exactly 0 when k or a closed zero
+// end makes it so.  Only the downward step computing leaves the mode
+// downward.
+void scaled_ends_in_up(const end_pair& a, const end_pair& b, double k, end_pair& lo, end_pair& hi) {
+  const bool lo_exact = k == 0.0 || (a.second == 0.0 && !a.first);
+  const bool hi_exact = k == 0.0 || (b.second == 0.0 && !b.first);
+  if (!lo_exact || !hi_exact) aux::round_up();
+  lo = lo_exact ? end_pair(false, 0.0) : end_pair(a.first, aux::mul_down_in_up(a.second, k));
+  hi = hi_exact ? end_pair(false, 0.0) : end_pair(b.first, aux::mul_in_up(b.second, k));
+  if (hi_exact && !lo_exact) aux::round_down();
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Comparison of x with f
@@ -143,8 +182,9 @@ truth_value cb_add::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
                                                bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
                                                std::vector<unsigned>& reasons) {
   assert(reasons.empty());
-  const end_pair lo = bound_add(y_lbs, z_lbs, y_lb, z_lb, aux::dir::down);
-  const end_pair hi = bound_add(y_ubs, z_ubs, y_ub, z_ub, aux::dir::up);
+  aux::round_up();
+  const end_pair lo(y_lbs || z_lbs, aux::add_down_in_up(y_lb, z_lb));
+  const end_pair hi(y_ubs || z_ubs, aux::add_in_up(y_ub, z_ub));
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 5}, {4, 6}, reasons);
 }
 
@@ -153,8 +193,9 @@ truth_value cb_sub::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
                                                bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
                                                std::vector<unsigned>& reasons) {
   assert(reasons.empty());
-  const end_pair lo = bound_sub(y_lbs, z_ubs, y_lb, z_ub, aux::dir::down);
-  const end_pair hi = bound_sub(y_ubs, z_lbs, y_ub, z_lb, aux::dir::up);
+  aux::round_up();
+  const end_pair lo(y_lbs || z_ubs, aux::sub_down_in_up(y_lb, z_ub));
+  const end_pair hi(y_ubs || z_lbs, aux::sub_in_up(y_ub, z_lb));
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 6}, {4, 5}, reasons);
 }
 
@@ -165,12 +206,15 @@ truth_value cb_mult::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_st
   assert(reasons.empty());
   const end_pair ys[2] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub)};
   const end_pair zs[2] = {end_pair(z_lbs, z_lb), end_pair(z_ubs, z_ub)};
+  bool any_computed = false;
+  for (const end_pair& y : ys)
+    for (const end_pair& z : zs) any_computed = any_computed || !exact_zero_product(y, z);
+  if (any_computed) aux::round_up();
   end_pair products[8];
   size_t k = 0;
-  for (const end_pair& y : ys)
-    for (const end_pair& z : zs) products[k++] = bound_mult(y.first, z.first, y.second, z.second, aux::dir::down);
-  for (const end_pair& y : ys)
-    for (const end_pair& z : zs) products[k++] = bound_mult(y.first, z.first, y.second, z.second, aux::dir::up);
+  for (bool down : {true, false})
+    for (const end_pair& y : ys)
+      for (const end_pair& z : zs) products[k++] = product_in_up(y, z, down);
   end_pair lo, hi;
   hull_of_products(products, 8, lo, hi);
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 4, 5, 6},
@@ -202,13 +246,12 @@ truth_value cb_cmul::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_st
                                                 bool y_ubs, std::vector<unsigned>& reasons) {
   assert(reasons.empty());
   const double k = _factor;
+  end_pair lo, hi;
   if (k >= 0.0) {
-    const end_pair lo = bound_cmult(y_lbs, y_lb, k, aux::dir::down);
-    const end_pair hi = bound_cmult(y_ubs, y_ub, k, aux::dir::up);
+    scaled_ends_in_up(end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub), k, lo, hi);
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
   }
-  const end_pair lo = bound_cmult(y_ubs, y_ub, k, aux::dir::down);
-  const end_pair hi = bound_cmult(y_lbs, y_lb, k, aux::dir::up);
+  scaled_ends_in_up(end_pair(y_ubs, y_ub), end_pair(y_lbs, y_lb), k, lo, hi);
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4}, {3}, reasons);
 }
 

@@ -130,12 +130,16 @@ template void variable::collect_clauses_from_constraints<simple_bound>(std::vect
 template void variable::collect_clauses_from_constraints<complex_bound>(std::vector<complex_bound*>&,
                                                                         std::vector<clause*>&);
 
-std::vector<clause*> variable::collect_watching_clauses(bool lb_changed) {
-  std::vector<clause*> out;
+void variable::collect_watching_clauses(bool lb_changed, std::vector<clause*>& out) {
   // A rising lower bound can falsify x < v and x <= v, a falling upper bound
   // x > v and x >= v.
   collect_clauses_from_constraints(lb_changed ? _WL_ub_sb : _WL_lb_sb, out);
   collect_clauses_from_constraints(_WL_cb, out);
+}
+
+std::vector<clause*> variable::collect_watching_clauses(bool lb_changed) {
+  std::vector<clause*> out;
+  collect_watching_clauses(lb_changed, out);
   return out;
 }
 
