@@ -347,8 +347,43 @@ class tovi_solver {
   void print_constraint_list(const std::vector<constraint*>& atoms);
   void collect_negated_marked_bounds(const std::vector<bound_info*>& bounds, std::vector<constraint*>& atoms);
   // Closing a branch of the quantifier prefix (the stochastic search).
+  // quant_backtrack's result when the root level is closed: the search is
+  // complete and the root element holds the answer.
+  static constexpr int search_complete = -1;
   int quant_backtrack(bool solution);
   bool perform_backtrack_pruned_forall();
+
+ private:
+  // Steps of quant_backtrack.
+  // quant_backtrack, then the backjump to the level it leaves open; false
+  // when the search is complete.
+  bool fold_branch_and_backjump(bool allow_sdb);
+  // Solution-directed backjumping: true when the values fixed so far satisfy
+  // every clause, so the untried values of `level` give the same result, and
+  // the budget allows to count them so.
+  bool may_skip_remaining_values(const prob_info& pinfo, const prob_info& pinfo_update, quant_var* p_var,
+                                 aux::card level, bool allow_sdb);
+  // Removes the value of the finished branch (the one value of its domain on
+  // dl_idx) from the domains from dl_idx - 1 on, and returns it.
+  quant_value take_tried_value(quant_var* p_var, aux::card dl_idx);
+  // Folds a branch into an existential (maximum) or universal (minimum) level.
+  void fold_extremum_probability(const prob_info& pinfo, prob_info& pinfo_update, bool maximum);
+  // Folds a branch into a randomized level, weighted by its value's
+  // probability; with neglect_other_branches the untried values count as
+  // having given the same result.
+  void fold_weighted_probability(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var,
+                                 const quant_value& qval, bool neglect_other_branches, aux::card level);
+  // Folds a branch into its level in expectation mode.
+  void fold_expectation(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var, const quant_value& qval);
+  // With the solution cache, marks the current node solved when the level's
+  // result is exactly 1 with nothing left open.
+  void mark_level_solved(const prob_info& level_info);
+  // False when the level closes now (its result can no longer matter, its
+  // domain is exhausted, or its other values may be skipped); the level is
+  // then folded into the one below in the next round.
+  bool level_stays_open(prob_info& pinfo_update, quant_var* p_var, aux::card level, bool neglect_other_branches);
+
+ public:
   // The expected value is not defined over a universal quantifier: the run
   // ends with a message and status 1.
   [[noreturn]] void refuse_universal_in_expectation();
@@ -415,6 +450,35 @@ class tovi_solver {
 
   bool decide(bool& search_completed);
   bool decide_quant_var(bool& search_completed);
+
+ private:
+  // Steps of decide_quant_var.
+  // What the solution cache and the probability cache made of the current level.
+  enum class cache_outcome {
+    missed,          // neither holds its result: decide as usual
+    answered,        // a cached result closed the branch: start the decision again
+    search_complete  // closing that branch completed the search
+  };
+  cache_outcome consult_quant_caches();
+  // How the thresholds settle the subtree below a value before it is searched.
+  enum class subtree_verdict { open, decided_false, decided_true };
+  // The accuracy budget of each branch of the current level (0 in
+  // expectation mode); renews the level's budget fields where a new branch
+  // opens them.
+  long_real budget_of_each_branch(bool is_random, size_t domain_size);
+  // The index in domain of the value to try next, by the value heuristic.
+  size_t choose_quant_value(quant_var* p_var, const std::vector<quant_value>& domain);
+  // The element of the subtree below value v, or the verdict of the
+  // thresholds on it.  others_up: the upper probabilities of the other values
+  // summed up; max_up: the largest of the domain.
+  subtree_verdict child_in_probability_mode(quant_var* p_var, const quant_value& v, long_real others_up,
+                                            long_real max_up, prob_info& child);
+  subtree_verdict child_in_expectation_mode(quant_var* p_var, const quant_value& v, long_real others_up,
+                                            prob_info& child);
+  // Pushes the child element, opens its level and fixes the variable to v.
+  void open_subtree(quant_var* p_var, const quant_value& v, const prob_info& child);
+
+ public:
   void increase_decision_level();
   bool pending_situation_at_level() const;
   bool constr_contains_qvar_less_idx(constraint* c, aux::card idx);

@@ -316,8 +316,5 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
     }
   }
 
-  const int level = quant_backtrack(sdb);
-  if (level < 0) return false;
-  backjump(static_cast<aux::card>(level));
-  return true;
+  return fold_branch_and_backjump(sdb);
 }
