@@ -449,6 +449,30 @@ class tovi_solver {
   bool strongsat_check();
 
   bool decide(bool& search_completed);
+
+ private:
+  // Steps of decide.
+  enum class bisection_step {
+    decided,         // a probe was posted (or the implication queue holds work)
+    retry,           // nothing to probe in this window: decide again
+    search_complete  // closing the branch completed the search
+  };
+  // One step of the bisection that searches the maximum of the expectation
+  // variable once the quantifier prefix is decided.
+  bisection_step bisect_expectation();
+  // Splits the next splittable variable of the cyclic decision order; false
+  // when none is left (the box is a leaf).
+  bool split_next_variable();
+  // Splits x at new_bound and keeps one side, on a new level.
+  void split_by_width(variable* x, double lb, double ub, double new_bound);
+  // Splits x at a point: each side of the point that is left gets a level.
+  void split_to_point(variable* x, double lb, bool lbs, double ub, bool ubs, double new_bound);
+  void post_split_bound(variable* x, rel_op rel, double value, double lb, double ub);
+  // Moves the cyclic position on after a split of x, unless the decision
+  // order keeps it on x (discrete-first on an integer, VSIDS on an active one).
+  void advance_split_position(variable* x, bool allow_disc_first);
+
+ public:
   bool decide_quant_var(bool& search_completed);
 
  private:

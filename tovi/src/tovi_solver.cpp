@@ -232,17 +232,12 @@ void tovi_solver::backjump(aux::card level) {
     try_to_set_bound(qvar_lb, true, false);
     try_to_set_bound(qvar_ub, true, false);
   }
-  bool vsids = false, disc_front = false;
-  for (int i = 0; i < 4; ++i) {
-    if (_decision_heuristics.get_var_order(i) == VO_VSIDS) vsids = true;
-    if (_decision_heuristics.get_var_order(i) == VO_DISCRETE_FIRST) disc_front = true;
-  }
-  if (vsids) sort_variables_by_order();
+  if (_decision_heuristics.uses(VO_VSIDS)) sort_variables_by_order();
   _activity_increment = _activity_increment * _activity_growth;
   // Without a bump the increment alone would reach infinity after some
   // 13,800 backjumps.
   if (_activity_increment > 1e100) rescale_activities();
-  if (disc_front) _var_pos = 0;
+  if (_decision_heuristics.uses(VO_DISCRETE_FIRST)) _var_pos = 0;
 }
 
 void tovi_solver::delete_pseudo_clauses() {
