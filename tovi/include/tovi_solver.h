@@ -331,6 +331,35 @@ class tovi_solver {
   // ---- Conflict analysis and learning
   bool analyze_conflict(bool pseudo);
   bool learn_backjump(const std::vector<bound_info*>& marked_bounds, bmc_info info, bool new_clause_is_pseudo);
+
+ private:
+  // Steps of learn_backjump.
+  // Where the atoms of a learnt clause stand, by the levels of the records
+  // they negate.
+  struct learnt_clause_layout {
+    aux::card backjump_dl = 0;             // the highest level below the current one among the records
+    aux::card pos_second_watch = 0;        // position of an atom of that level
+    aux::card pos_of_asserting_bound = 0;  // position of the last atom of the current level
+    aux::card num_bounds_dl = 0;           // atoms of the current level (1: the clause asserts)
+  };
+  // Of the marked records of one variable and side, keeps the strongest
+  // marked alone (`_second_mark` on the others).
+  void keep_strongest_marked_records(const std::vector<bound_info*>& marked_bounds);
+  // Appends the negation of every record kept to atoms (also to
+  // `_all_constraints`) and clears the marks of every record given.
+  learnt_clause_layout negate_marked_records(const std::vector<bound_info*>& marked_bounds, bmc_info& info,
+                                             bool& new_clause_is_pseudo, std::vector<constraint*>& atoms);
+  void close_refuted_prefix_value();
+  // The level to jump back to; false when closing the refuted prefix value
+  // completed the search.
+  bool learnt_backjump_target(aux::card backjump_dl, aux::card& target);
+  // Adds the learnt clause, on level target, watching its asserting atom and
+  // an atom of the backjump level, and posts its bound when it is unit.
+  void add_learnt_clause(std::vector<constraint*>& atoms, learnt_clause_layout layout, aux::card target,
+                         bmc_info info, bool new_clause_is_pseudo);
+  void assert_learnt_unit(clause* p_cl, constraint* assert_sb);
+
+ public:
   void mark_reasons(const std::vector<solver_stack_key>& keys, aux::card& num_marked_bi_dl,
                     std::vector<bound_info*>& marked_bounds);
   bool collect_reasons_CA(clause* p_cl, bool include_first, std::vector<solver_stack_key>& reasons);
@@ -350,7 +379,7 @@ class tovi_solver {
   // quant_backtrack's result when the root level is closed: the search is
   // complete and the root element holds the answer.
   static constexpr int search_complete = -1;
-  int quant_backtrack(bool solution);
+  int quant_backtrack(bool allow_sdb);
   bool perform_backtrack_pruned_forall();
 
  private:
@@ -525,6 +554,23 @@ class tovi_solver {
   bool solution_found_backtrack(prob_interval prob, long_real accuracy);
 
   bool perform_range_estimation();
+
+ private:
+  // Steps of perform_range_estimation.
+  struct range_estimate;
+  // Reports that no solution exists; false.
+  bool range_estimation_unsat();
+  bool search_found_box() const;
+  void start_fresh_search();
+  // Runs one probe low <(=) x <(=) high on its own level; true when the
+  // slice holds a candidate box, whose hull then widens the potential box.
+  bool probe_range_slice(variable* x, double low, bool low_strict, double high, bool high_strict,
+                         range_estimate& est);
+  // Moves one end of x's safe range toward its potential box by probing the
+  // slices between them.
+  void narrow_safe_end(variable* x, bool upper, range_estimate& est);
+
+ public:
   static bool try_to_calc_int_midpoint(const double& lower, bool lower_strict, const double& upper,
                                        bool upper_strict, bool take_floor, aux::integer& result);
 
