@@ -210,7 +210,20 @@ class complex_bound : public bound {
   bool read_sides_at(bool current, aux::card dl, side_bound* s) const;
   truth_value truth_value_at(bool current, aux::card dl);
   bool search_reasons(aux::card dl, std::vector<solver_stack_key>& reasons);
-  void add_clause_to_WL_positions(clause* cl);
+
+ public:
+  // Watch lists over the positions x, y (, z).
+  void add_clause_to_WL(clause* cl) override;
+  bool is_variable_watched(variable* p_v) override;
+  bool set_var_to_unwatched(variable* p_v) override;
+  void hard_removing_entry_from_WL() override;
+  void collect_vars(std::vector<variable*>& out) override;
+
+ protected:
+  unsigned num_positions() const { return num_sides() / 2; }
+  variable* position_var(unsigned k) const { return side_var(2 * k); }
+  // Whether the bound stands in the watch list of the variable at position k.
+  virtual bool& watched_mark(unsigned k) = 0;
 };
 
 class unary_cb : public complex_bound {
@@ -222,11 +235,6 @@ class unary_cb : public complex_bound {
   truth_value compute_truth_value() override;
   truth_value compute_truth_value_dl(aux::card dl) override;
   bool compute_reasons_for_falseness(aux::card dl, std::vector<solver_stack_key>& reasons) override;
-  void add_clause_to_WL(clause* cl) override;
-  bool is_variable_watched(variable* p_v) override;
-  bool set_var_to_unwatched(variable* p_v) override;
-  void hard_removing_entry_from_WL() override;
-  void collect_vars(std::vector<variable*>& out) override;
   virtual truth_value truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
                                                  bool lhs_ub_strict, aux::real var_lb, bool var_lb_strict,
                                                  aux::real var_ub, bool var_ub_strict,
@@ -236,6 +244,7 @@ class unary_cb : public complex_bound {
  protected:
   unsigned num_sides() const override { return 4; }
   variable* side_var(unsigned side) const override { return side < 2 ? _lhs_var : _var; }
+  bool& watched_mark(unsigned k) override { return k == 0 ? _lhs_var_watched : _var_watched; }
   truth_value eval_sides(const side_bound* s, std::vector<unsigned>& positions) override;
   // Writes the argument variable's printed name.
   void print_lhs_rel() const;
@@ -253,11 +262,6 @@ class binary_cb : public complex_bound {
   truth_value compute_truth_value() override;
   truth_value compute_truth_value_dl(aux::card dl) override;
   bool compute_reasons_for_falseness(aux::card dl, std::vector<solver_stack_key>& reasons) override;
-  void add_clause_to_WL(clause* cl) override;
-  bool is_variable_watched(variable* p_v) override;
-  bool set_var_to_unwatched(variable* p_v) override;
-  void hard_removing_entry_from_WL() override;
-  void collect_vars(std::vector<variable*>& out) override;
   virtual truth_value truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
                                                  bool lhs_ub_strict, aux::real var1_lb, bool var1_lb_strict,
                                                  aux::real var1_ub, bool var1_ub_strict, aux::real var2_lb,
@@ -269,6 +273,7 @@ class binary_cb : public complex_bound {
  protected:
   unsigned num_sides() const override { return 6; }
   variable* side_var(unsigned side) const override { return side < 2 ? _lhs_var : side < 4 ? _var1 : _var2; }
+  bool& watched_mark(unsigned k) override { return k == 0 ? _lhs_var_watched : k == 1 ? _var1_watched : _var2_watched; }
   truth_value eval_sides(const side_bound* s, std::vector<unsigned>& positions) override;
   void print_binary(const char* open, const char* mid, const char* close);
 };

@@ -323,6 +323,12 @@ class tovi_solver {
   bool search_satisfied_watches(const std::vector<clause*>& clauses);
   bool purification();
   bool purification_quant();
+
+ private:
+  // The purification rule over problem or over quantified variables.
+  bool purify(const std::vector<variable*>& vars, bool quantified);
+
+ public:
   bool constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses, variable* p_var,
                                                   constraint_type type);
   bool deduce_strongest_bound(variable* p_var, bool to_upper);
@@ -368,6 +374,13 @@ class tovi_solver {
   void increase_activity(bound_info* p_bi);
   void increase_lb_activity(variable* p_var);
   void increase_ub_activity(variable* p_var);
+
+ private:
+  // Adds the increment to one of a variable's activities, rescaling all of
+  // them when it grows too large, and keeps `_max_var_activity`.
+  void bump_activity(double& activity);
+
+ public:
   void rescale_activities();
   void increase_clause_activity(clause* p_cl);
   void mark_all_implied_conflict_clauses(clause* new_clause);

@@ -399,7 +399,9 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
   assert(_dl >= 1);
 
   aux::card target;
-  if (!learnt_backjump_target(layout.backjump_dl, target)) return false;  // the atoms stay in _all_constraints, unreferenced
+  // Without a target the search is complete; the atoms stay in
+  // `_all_constraints`, unreferenced.
+  if (!learnt_backjump_target(layout.backjump_dl, target)) return false;
 
   // An earlier jump of this analysis may have re-posted domain bounds of the
   // prefix; the jump below posts them again where they still apply.
@@ -434,16 +436,15 @@ void tovi_solver::increase_activity(bound_info* p_bi) {
   }
 }
 
-void tovi_solver::increase_lb_activity(variable* p_var) {
-  p_var->_activity_lb += _activity_increment;
-  if (p_var->_activity_lb > kActivityLimit) rescale_activities();
-  if (p_var->_activity_lb > _max_var_activity) _max_var_activity = p_var->_activity_lb;
-}
+void tovi_solver::increase_lb_activity(variable* p_var) { bump_activity(p_var->_activity_lb); }
 
-void tovi_solver::increase_ub_activity(variable* p_var) {
-  p_var->_activity_ub += _activity_increment;
-  if (p_var->_activity_ub > kActivityLimit) rescale_activities();
-  if (p_var->_activity_ub > _max_var_activity) _max_var_activity = p_var->_activity_ub;
+void tovi_solver::increase_ub_activity(variable* p_var) { bump_activity(p_var->_activity_ub); }
+
+void tovi_solver::bump_activity(double& activity) {
+  activity += _activity_increment;
+  // The rescaling scales `activity` too (it is a variable's own member).
+  if (activity > kActivityLimit) rescale_activities();
+  if (activity > _max_var_activity) _max_var_activity = activity;
 }
 
 void tovi_solver::rescale_activities() {
