@@ -341,13 +341,13 @@ class cb_cos_sin : public unary_cb {
 
 class cb_cos : public cb_cos_sin {
  public:
-  cb_cos(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, false) {}
+  cb_cos(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, /*is_sin=*/false) {}
   void print() override;
 };
 
 class cb_sin : public cb_cos_sin {
  public:
-  cb_sin(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, true) {}
+  cb_sin(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, /*is_sin=*/true) {}
   void print() override;
 };
 

@@ -67,7 +67,7 @@ class tovi_solver {
     bool _closed_early;
 
     prob_info()
-        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false) {}
+        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {}
     prob_info(const prob_interval& prob, const prob_interval& thresholds, bool probs_valid)
         : _prob(prob), _thresholds(thresholds), _probs_valid(probs_valid), _quant_subst_clauses_true(false),
           _prob_res_for_each_branch_next_dl(0.0L), _prob_res_remaining_next_dl(0.0L), _saved_resolution(0.0L),
@@ -75,7 +75,7 @@ class tovi_solver {
           _exp_val(0.0, 0.0), _thresholds_exp(-1e9, 1e9), _exp_val_valid(false), _domain_exp_val(-1e9, 1e9),
           _closed_early(false) {}
     prob_info(const exp_val_interval& exp_val, const exp_val_interval& thresholds_exp, bool exp_val_valid)
-        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false) {
+        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {
       _exp_val = exp_val;
       _thresholds_exp = thresholds_exp;
       _exp_val_valid = exp_val_valid;

@@ -44,10 +44,10 @@ truth_value binary_cb::eval_sides(const side_bound* s, std::vector<unsigned>& po
                                     positions);
 }
 
-truth_value unary_cb::compute_truth_value() { return truth_value_at(true, 0); }
-truth_value unary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(false, dl); }
-truth_value binary_cb::compute_truth_value() { return truth_value_at(true, 0); }
-truth_value binary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(false, dl); }
+truth_value unary_cb::compute_truth_value() { return truth_value_at(/*current=*/true, 0); }
+truth_value unary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(/*current=*/false, dl); }
+truth_value binary_cb::compute_truth_value() { return truth_value_at(/*current=*/true, 0); }
+truth_value binary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(/*current=*/false, dl); }
 
 bool unary_cb::compute_reasons_for_falseness(aux::card dl, std::vector<solver_stack_key>& reasons) {
   return search_reasons(dl, reasons);
@@ -66,14 +66,14 @@ bool complex_bound::search_reasons(aux::card dl, std::vector<solver_stack_key>& 
 
   // Phase A: false already before level dl; the lowest such level decides.
   if (dl > 0) {
-    bool ok = read_sides_at(false, dl - 1, s);
+    bool ok = read_sides_at(/*current=*/false, dl - 1, s);
     assert(ok);
     if (eval_sides(s, positions).is_false()) {
       aux::card upper_dl = dl - 1, lower_dl = 0;
       while (upper_dl > lower_dl) {
         const aux::card mid_dl = lower_dl + (upper_dl - lower_dl) / 2;
         assert(upper_dl > mid_dl);
-        ok = read_sides_at(false, mid_dl, s);
+        ok = read_sides_at(/*current=*/false, mid_dl, s);
         assert(ok);
         positions.clear();
         if (eval_sides(s, positions).is_false())
@@ -82,7 +82,7 @@ bool complex_bound::search_reasons(aux::card dl, std::vector<solver_stack_key>& 
           lower_dl = mid_dl + 1;
         assert(upper_dl >= lower_dl);
       }
-      ok = read_sides_at(false, upper_dl, s);
+      ok = read_sides_at(/*current=*/false, upper_dl, s);
       assert(ok);
       (void)ok;
       positions.clear();

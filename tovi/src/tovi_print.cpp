@@ -127,9 +127,9 @@ void variable::print_interval(bool initial, aux::card decimals, std::ostream& os
     return;
   }
   os << " " << (ls ? "(" : "[");
-  print_rounded_number(lb, decimals, true, os);
+  print_rounded_number(lb, decimals, /*down=*/true, os);
   os << ",";
-  print_rounded_number(ub, decimals, false, os);
+  print_rounded_number(ub, decimals, /*down=*/false, os);
   os << (us ? ")" : "]");
   print_width(lb, ub, os);
 }
@@ -152,9 +152,9 @@ void int_var::print_initial_interval(aux::card, std::ostream& os) const {
 
 void real_var::print_initial_interval(aux::card decimals, std::ostream& os) const {
   os << " in " << (_init_lb_strict ? "(" : "[");
-  print_rounded_number(_init_lb, decimals, true, os);
+  print_rounded_number(_init_lb, decimals, /*down=*/true, os);
   os << ",";
-  print_rounded_number(_init_ub, decimals, false, os);
+  print_rounded_number(_init_ub, decimals, /*down=*/false, os);
   os << (_init_ub_strict ? ")" : "]");
   print_width(_init_lb, _init_ub, os);
 }
@@ -204,7 +204,7 @@ bool quant_var::check_consistency() {
     print_current_domain();
     std::cout << "." << std::endl;
     std::cout << "Interval is ";
-    print_interval(false, 8, std::cout);
+    print_interval(/*initial=*/false, 8, std::cout);
     std::cout << "." << std::endl;
     delete qv_lb;
     delete qv_ub;
@@ -363,7 +363,7 @@ void constraint::print_with_bounds() {
     v->print_type(std::cout);
     v->print_name(std::cout);
     std::cout << " in";
-    v->print_interval(false, 8, std::cout);
+    v->print_interval(/*initial=*/false, 8, std::cout);
     std::cout << std::endl;
   }
 }
@@ -418,14 +418,14 @@ void tovi_solver::print_declaration() {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(true, 8, std::cout);
+    v->print_interval(/*initial=*/true, 8, std::cout);
     std::cout << std::endl;
   }
   for (variable* v : _vars) {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(true, _post_decimal_positions, std::cout);
+    v->print_interval(/*initial=*/true, _post_decimal_positions, std::cout);
     std::cout << std::endl;
   }
   std::cout << std::endl;
@@ -437,14 +437,14 @@ void tovi_solver::print_interval_assignment() {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(false, 8, std::cout);
+    v->print_interval(/*initial=*/false, 8, std::cout);
     std::cout << std::endl;
   }
   for (variable* v : _vars) {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(false, _post_decimal_positions, std::cout);
+    v->print_interval(/*initial=*/false, _post_decimal_positions, std::cout);
     std::cout << std::endl;
   }
   std::cout << std::endl;
@@ -495,13 +495,13 @@ void tovi_solver::print_settings() {
   os << "Target thresholds          : ";
   assert(!(_prob_stack.empty()));
   if (!_expected_value) {
-    print_rounded_number(_prob_stack[0]._thresholds._prob_low, _post_decimal_positions, true, os);
+    print_rounded_number(_prob_stack[0]._thresholds._prob_low, _post_decimal_positions, /*down=*/true, os);
     os << " / ";
-    print_rounded_number(_prob_stack[0]._thresholds._prob_up, _post_decimal_positions, false, os);
+    print_rounded_number(_prob_stack[0]._thresholds._prob_up, _post_decimal_positions, /*down=*/false, os);
   } else {
-    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_low, _post_decimal_positions, true, os);
+    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_low, _post_decimal_positions, /*down=*/true, os);
     os << " / ";
-    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_up, _post_decimal_positions, false, os);
+    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_up, _post_decimal_positions, /*down=*/false, os);
   }
   os << std::endl;
   assert(!(_decide_quant_val_most_impact && _decide_quant_val_random));
@@ -558,9 +558,9 @@ void tovi_solver::print_stats(bool with_result) {
   pair("Maximum number of deductions per DL    : ", _max_num_deductions_per_dl, _max_num_deductions_per_dl_total);
   pair("Number of conflicts                    : ", _num_conflicts, _num_conflicts_total);
   os << "Average size of learnt clauses         : ";
-  print_rounded_number(_mean_learnt_clause_size, 1, false, os);
+  print_rounded_number(_mean_learnt_clause_size, 1, /*down=*/false, os);
   os << " / ";
-  print_rounded_number(_mean_learnt_clause_size_total, 1, false, os);
+  print_rounded_number(_mean_learnt_clause_size_total, 1, /*down=*/false, os);
   os << std::endl;
   pair("Maximum backjump distance              : ", _max_backjump_distance, _max_backjump_distance_total);
   os << "SAT / UNKNOWN                          : ";
@@ -572,7 +572,7 @@ void tovi_solver::print_stats(bool with_result) {
     // printed rounded down.
     const double pct = aux::div_up(100.0 * static_cast<double>(_num_solutions),
                                    static_cast<double>(_num_solutions) + static_cast<double>(_num_candidate_solutions));
-    print_rounded_number(pct, 2, true, os);
+    print_rounded_number(pct, 2, /*down=*/true, os);
     os << "%";
   }
   os << " (" << _num_solutions << " / " << _num_candidate_solutions << ")" << std::endl;
@@ -589,9 +589,9 @@ void tovi_solver::print_stats(bool with_result) {
       assert(_prob_stack.size() == 1);
       assert(_prob_stack[0]._exp_val._exp_val_low <= _prob_stack[0]._exp_val._exp_val_up);
       os << "Conditional expectation                : " << "[";
-      print_rounded_number(_prob_stack[0]._exp_val._exp_val_low, _post_decimal_positions, true, os);
+      print_rounded_number(_prob_stack[0]._exp_val._exp_val_low, _post_decimal_positions, /*down=*/true, os);
       os << ",";
-      print_rounded_number(_prob_stack[0]._exp_val._exp_val_up, _post_decimal_positions, false, os);
+      print_rounded_number(_prob_stack[0]._exp_val._exp_val_up, _post_decimal_positions, /*down=*/false, os);
       os << "]" << std::endl;
     }
   } else {
@@ -603,9 +603,9 @@ void tovi_solver::print_stats(bool with_result) {
       assert(_prob_stack.size() == 1);
       assert(_prob_stack[0]._prob._prob_low <= _prob_stack[0]._prob._prob_up);
       os << "Probability of satisfaction in         : " << "[";
-      print_rounded_number(_prob_stack[0]._prob._prob_low, _post_decimal_positions, true, os);
+      print_rounded_number(_prob_stack[0]._prob._prob_low, _post_decimal_positions, /*down=*/true, os);
       os << ",";
-      print_rounded_number(_prob_stack[0]._prob._prob_up, _post_decimal_positions, false, os);
+      print_rounded_number(_prob_stack[0]._prob._prob_up, _post_decimal_positions, /*down=*/false, os);
       os << "]" << std::endl;
       os << "Accuracy of result                     : " << nearest(_prob_stack[0]._current_inaccuracy) << std::endl;
     }

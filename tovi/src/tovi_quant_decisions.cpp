@@ -82,9 +82,9 @@ void tovi_solver::ensure_domain_level(quant_var* p_var, aux::card level) {
 bool tovi_solver::fix_quant_value(quant_var* p_var, aux::integer v) {
   ensure_domain_level(p_var, _dl);
   bound_info* lb = new bi_int(p_var, TOVI_GEQ, v);
-  try_to_set_bound(lb, true, false);
+  try_to_set_bound(lb, /*no_progress_check=*/true, /*top_level=*/false);
   bound_info* ub = new bi_int(p_var, TOVI_LEQ, v);
-  try_to_set_bound(ub, true, false);
+  try_to_set_bound(ub, /*no_progress_check=*/true, /*top_level=*/false);
   assert(p_var->get_domain(_dl).size() == 1);
   return true;
 }
@@ -95,7 +95,7 @@ bool tovi_solver::fix_quant_value(quant_var* p_var, aux::integer v) {
 bool tovi_solver::close_zero_probability_branch(quant_var* p_var, const quant_value& v, long_real each) {
   (void)each;
   const prob_info& top = _prob_stack.back();
-  prob_info child(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false);
+  prob_info child(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false);
   child._weight_current_subtree_max = top._weight_current_subtree_max;
   child._weight_current_subtree_actual = 0.0L;
   if (_expected_value) {
@@ -268,7 +268,7 @@ tovi_solver::subtree_verdict tovi_solver::child_in_probability_mode(quant_var* p
     assert(max_lt <= ut);
     if (max_lt > 1.0L) verdict = subtree_verdict::decided_false;
     else if (ut < 0.0L) verdict = subtree_verdict::decided_true;
-    else child = prob_info(prob_interval(0.0L, 0.0L), prob_interval(max_lt, ut), false);
+    else child = prob_info(prob_interval(0.0L, 0.0L), prob_interval(max_lt, ut), /*probs_valid=*/false);
     child._weight_current_subtree_max = top._weight_current_subtree_max;
     child._weight_current_subtree_actual = top._weight_current_subtree_actual;
   } else if (p_var->is_forall_var()) {
@@ -276,7 +276,7 @@ tovi_solver::subtree_verdict tovi_solver::child_in_probability_mode(quant_var* p
     assert(min_ut >= lt);
     if (lt > 1.0L) verdict = subtree_verdict::decided_false;
     else if (min_ut < 0.0L) verdict = subtree_verdict::decided_true;
-    else child = prob_info(prob_interval(1.0L, 1.0L), prob_interval(lt, min_ut), false);
+    else child = prob_info(prob_interval(1.0L, 1.0L), prob_interval(lt, min_ut), /*probs_valid=*/false);
     child._weight_current_subtree_max = top._weight_current_subtree_max;
     child._weight_current_subtree_actual = top._weight_current_subtree_actual;
   } else {
@@ -295,7 +295,7 @@ tovi_solver::subtree_verdict tovi_solver::child_in_probability_mode(quant_var* p
     }
     if (lt_new > 1.0L) verdict = subtree_verdict::decided_false;
     else if (ut_new < 0.0L) verdict = subtree_verdict::decided_true;
-    else child = prob_info(prob_interval(0.0L, 0.0L), prob_interval(lt_new, ut_new), false);
+    else child = prob_info(prob_interval(0.0L, 0.0L), prob_interval(lt_new, ut_new), /*probs_valid=*/false);
     child._weight_current_subtree_max = aux::mul_up(max_up, top._weight_current_subtree_max);
     child._weight_current_subtree_actual = aux::mul_up(p_up, top._weight_current_subtree_actual);
   }
@@ -318,7 +318,7 @@ tovi_solver::subtree_verdict tovi_solver::child_in_expectation_mode(quant_var* p
     if (max_lt_exp > M) verdict = subtree_verdict::decided_false;
     else if (m > tu) verdict = subtree_verdict::decided_true;
     else {
-      child = prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false);
+      child = prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false);
       child._exp_val = exp_val_interval(m, m);
       child._thresholds_exp = exp_val_interval(max_lt_exp, tu);
       child._domain_exp_val = exp_val_interval(m, M);
@@ -344,7 +344,7 @@ tovi_solver::subtree_verdict tovi_solver::child_in_expectation_mode(quant_var* p
     if (new_lt_exp > M) verdict = subtree_verdict::decided_false;
     else if (m > new_ut_exp) verdict = subtree_verdict::decided_true;
     else {
-      child = prob_info(exp_val_interval(0.0, 0.0), exp_val_interval(new_lt_exp, new_ut_exp), false);
+      child = prob_info(exp_val_interval(0.0, 0.0), exp_val_interval(new_lt_exp, new_ut_exp), /*exp_val_valid=*/false);
       child._domain_exp_val = exp_val_interval(m, M);
       child._exp_val = exp_val_interval(m, m);
     }

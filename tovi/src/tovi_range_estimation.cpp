@@ -51,9 +51,9 @@ const char* const kNoIntegerAboveText =
 
 void print_range_interval(const range_interval& r, std::ostream& os) {
   os << (r.lower.strict ? "(" : "[");
-  print_rounded_number(r.lower.value, 8, true, os);
+  print_rounded_number(r.lower.value, 8, /*down=*/true, os);
   os << ", ";
-  print_rounded_number(r.upper.value, 8, false, os);
+  print_rounded_number(r.upper.value, 8, /*down=*/false, os);
   os << (r.upper.strict ? ")" : "]");
 }
 

@@ -48,10 +48,10 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
     new_clause_is_pseudo = _conflicting_clause->_is_pseudo_clause;
     bool ok;
     if (_conflicting_atom == nullptr) {
-      ok = collect_reasons_CA(_conflicting_clause, true, reasons);
+      ok = collect_reasons_CA(_conflicting_clause, /*include_first=*/true, reasons);
     } else {
       assert(_conflicting_atom->_unit_cl == _conflicting_clause && "_conflicting_atom->_unit_cl == _conflicting_clause");
-      ok = collect_reasons_CA(_conflicting_clause, false, reasons);
+      ok = collect_reasons_CA(_conflicting_clause, /*include_first=*/false, reasons);
       reasons.insert(reasons.end(), _conflicting_atom->_reasons.begin(), _conflicting_atom->_reasons.end());
       bool contradicts = conflicting_bound_info(_conflicting_atom);
       assert(contradicts);
@@ -120,7 +120,7 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
       }
       reasons.clear();
       if (cl != nullptr && !cl->was_evaluated_CA()) {
-        bool ok = collect_reasons_CA(cl, false, reasons);
+        bool ok = collect_reasons_CA(cl, /*include_first=*/false, reasons);
         assert(ok && "ok");
         (void)ok;
         cl->set_evaluated_CA();
@@ -152,7 +152,7 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
                       marked_bounds.end());
   unset_all_evaluated_CA(evaluated_clauses, evaluated_atoms);
   assert(!new_clause_is_pseudo && "!new_clause_is_pseudo");
-  return learn_backjump(marked_bounds, info, false);
+  return learn_backjump(marked_bounds, info, /*new_clause_is_pseudo=*/false);
 }
 
 // Collects the reasons of the atoms of a clause (all of them, or all but the

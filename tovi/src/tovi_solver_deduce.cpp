@@ -147,7 +147,7 @@ bool tovi_solver::search_satisfied_watch(clause* p_cl) {
   bool became_unit = false, became_true = false;
   std::vector<constraint*> new_atoms;
   std::vector<bound_info*> deduced_bounds;
-  p_cl->evaluate(became_unit, became_true, new_atoms, deduced_bounds, true);
+  p_cl->evaluate(became_unit, became_true, new_atoms, deduced_bounds, /*find_satisfied_watch=*/true);
   assert(deduced_bounds.empty());
   if (!new_atoms.empty()) {
     assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
@@ -213,7 +213,7 @@ bool tovi_solver::deduce_strongest_bound(variable* p_var, bool to_upper) {
   }
   if (p_bi == nullptr) return false;
   p_bi->_deduced_as_strongest = true;
-  return try_to_set_bound(p_bi, true, false);
+  return try_to_set_bound(p_bi, /*no_progress_check=*/true, /*top_level=*/false);
 }
 
 bool tovi_solver::constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses,

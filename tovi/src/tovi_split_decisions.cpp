@@ -83,7 +83,7 @@ void tovi_solver::print_refused_decision(variable* x, bound_info* p_bi, double l
   if (_point_split_phase) std::cout << std::setprecision(200);
   x->print_type(std::cout);
   x->print_name(std::cout);
-  x->print_interval(false, 8, std::cout);
+  x->print_interval(/*initial=*/false, 8, std::cout);
   std::cout << std::endl;
   p_bi->print();
   std::cout << std::endl;
