@@ -1,6 +1,8 @@
 // All text the solver writes: names of variables, constraints, records and
 // clauses, intervals, the settings and statistics blocks and solutions.
-// Every floating-point number is written under round-to-nearest.
+// Every floating-point number is written under round-to-nearest.  Each text
+// here is output that users' scripts match: keep it exactly as it is,
+// spacing included.
 #include "tovi_print.h"
 
 #include <cassert>
@@ -105,12 +107,15 @@ void forall_var::print_type(std::ostream& os) const { os << "forall    "; }
 void random_var::print_type(std::ostream& os) const { os << "random    "; }
 
 namespace {
+const char* const kPointIntervalText = " (point interval)";
+const char* const kDecisionsOnText = "(of these:) Number of decisions on ";
+
 void print_width(aux::real lb, aux::real ub, std::ostream& os) {
   const aux::real w = ub - lb;
   if (w != 0.0)
     os << " (width: " << nearest(w) << ")";
   else
-    os << " (point interval)";
+    os << kPointIntervalText;
 }
 }  // namespace
 
@@ -147,7 +152,7 @@ void int_var::print_initial_interval(aux::card, std::ostream& os) const {
   if (w != 0)
     os << " (width: " << w << ")";
   else
-    os << " (point interval)";
+    os << kPointIntervalText;
 }
 
 void real_var::print_initial_interval(aux::card decimals, std::ostream& os) const {
@@ -548,9 +553,9 @@ void tovi_solver::print_stats(bool with_result) {
   os << "Number of problem clauses              : " << (_base_clauses[0].size() + _base_clauses[1].size())
      << std::endl;
   pair("Number of decisions (current / total)  : ", _num_decisions, _num_decisions_total);
-  os << "(of these:) Number of decisions on " << std::endl;
+  os << kDecisionsOnText << std::endl;
   pair("            quantified variables       : ", _num_quant_decisions, _num_quant_decisions_total);
-  os << "(of these:) Number of decisions on " << std::endl;
+  os << kDecisionsOnText << std::endl;
   pair("            non-singleton domains      : ", _num_non_singleton_decisions, _num_non_singleton_decisions_total);
   pair("Number of assignments                  : ", _num_assignments, _num_assignments_total);
   pair("    Number of IQ additions             : ", _num_iq_additions, _num_iq_additions_total);

@@ -2,7 +2,8 @@
 // variables, narrowed by probing slices of each variable's range with
 // further searches.  Each probe is an assumption on its own decision level,
 // which the search keeps and which is withdrawn afterwards, so nothing the
-// probe implied stays behind.
+// probe implied stays behind.  Every text written here is output that
+// users' scripts match: it stays exactly as it is.
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -36,8 +37,7 @@ bool tovi_solver::try_to_calc_int_midpoint(const double& lower, bool lower_stric
 
 namespace {
 
-// Output texts of range estimation; users' scripts read them, so they stay
-// exactly as they are.
+// The longer texts, each written in one piece.
 const char* const kUnsatText =
     "System is UNSATISFIABLE. Range estimation result is the empty set: there is no solution.";
 const char* const kNoIntegerBelowText =

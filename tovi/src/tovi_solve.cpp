@@ -201,11 +201,16 @@ truth_value tovi_solver::start_solving(bool keep_state) {
     assert(leaf);
     (void)leaf;
 
+    // The heading of each solution printed with --print-all-sol; output
+    // that scripts match, kept as it is.
+    auto print_solution_number = [&]() {
+      std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
+    };
     bool go_on;
     if (solution) {
       ++_num_solutions;
       if (_print_all_solutions) {
-        std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
+        print_solution_number();
         if (!proven_elsewhere) print_solution(/*final=*/true);
         print_stats(/*with_result=*/false);
         if (extra_line) std::cout << std::endl;
@@ -216,7 +221,7 @@ truth_value tovi_solver::start_solving(bool keep_state) {
       assert(all_clauses_consistent());
       ++_num_candidate_solutions;
       if (_print_all_solutions) {
-        std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
+        print_solution_number();
         print_solution(/*final=*/false);
         print_stats(/*with_result=*/false);
       }

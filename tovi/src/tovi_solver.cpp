@@ -103,6 +103,7 @@ void tovi_solver::init_solver() {
   } else {
     assert(_p_expect_variable != nullptr);
     auto announce = [](const char* text) {
+      // Output that scripts match; kept as it is.
       std::cout << "Mode: Conditional expectation computation!" << std::endl << text;
     };
     if (_target_thresholds._prob_low > 0.0L || _target_thresholds._prob_up < 1.0L) {

@@ -79,6 +79,8 @@ bool tovi_solver::exists_splittable_variable() {
   return false;
 }
 
+// The report of a split bound the solver refused; its texts stay exactly as
+// they are (failure reports quote them).
 void tovi_solver::print_refused_decision(variable* x, bound_info* p_bi, double lb, double ub, aux::real value) {
   if (_point_split_phase) std::cout << std::setprecision(200);
   x->print_type(std::cout);
@@ -232,6 +234,7 @@ bool tovi_solver::split_next_variable() {
     bool lbs, ubs;
     solver_stack_key k;
     if (!x->get_current_lb(lb, lbs, k) || !x->get_current_ub(ub, ubs, k)) {
+      // An internal fault; the text stays as it is.
       std::cout << "There is no upper bound or no lower bound on variable ";
       x->print_name(std::cout);
       std::cout << std::endl;
