@@ -224,6 +224,8 @@ class complex_bound : public bound {
   variable* position_var(unsigned k) const { return side_var(2 * k); }
   // Whether the bound stands in the watch list of the variable at position k.
   virtual bool& watched_mark(unsigned k) = 0;
+  // p_v must stand at some position.
+  virtual void assert_position_var(variable* p_v) const = 0;
 };
 
 class unary_cb : public complex_bound {
@@ -245,6 +247,7 @@ class unary_cb : public complex_bound {
   unsigned num_sides() const override { return 4; }
   variable* side_var(unsigned side) const override { return side < 2 ? _lhs_var : _var; }
   bool& watched_mark(unsigned k) override { return k == 0 ? _lhs_var_watched : _var_watched; }
+  void assert_position_var(variable* p_v) const override;
   truth_value eval_sides(const side_bound* s, std::vector<unsigned>& positions) override;
   // Writes the argument variable's printed name.
   void print_lhs_rel() const;
@@ -274,6 +277,7 @@ class binary_cb : public complex_bound {
   unsigned num_sides() const override { return 6; }
   variable* side_var(unsigned side) const override { return side < 2 ? _lhs_var : side < 4 ? _var1 : _var2; }
   bool& watched_mark(unsigned k) override { return k == 0 ? _lhs_var_watched : k == 1 ? _var1_watched : _var2_watched; }
+  void assert_position_var(variable* p_v) const override;
   truth_value eval_sides(const side_bound* s, std::vector<unsigned>& positions) override;
   void print_binary(const char* open, const char* mid, const char* close);
 };

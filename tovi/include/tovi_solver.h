@@ -361,7 +361,7 @@ class tovi_solver {
   bool learnt_backjump_target(aux::card backjump_dl, aux::card& target);
   // Adds the learnt clause, on level target, watching its asserting atom and
   // an atom of the backjump level, and posts its bound when it is unit.
-  void add_learnt_clause(std::vector<constraint*>& atoms, learnt_clause_layout layout, aux::card target,
+  void add_learnt_clause(std::vector<constraint*>& conflict_clause, learnt_clause_layout layout, aux::card target,
                          bmc_info info, bool new_clause_is_pseudo);
   void assert_learnt_unit(clause* p_cl, constraint* assert_sb);
 
@@ -417,6 +417,10 @@ class tovi_solver {
                                  const quant_value& qval, bool neglect_other_branches, aux::card level);
   // Folds a branch into its level in expectation mode.
   void fold_expectation(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var, const quant_value& qval);
+  // Folds the finished branch (pinfo, value qval) into its level's element
+  // and credits the value's activity.
+  void fold_branch(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var, const quant_value& qval,
+                   bool neglect_other_branches, aux::card level);
   // With the solution cache, marks the current node solved when the level's
   // result is exactly 1 with nothing left open.
   void mark_level_solved(const prob_info& level_info);
@@ -526,6 +530,8 @@ class tovi_solver {
     search_complete  // closing that branch completed the search
   };
   cache_outcome consult_quant_caches();
+  // The quantified variable of the current level, the next to decide.
+  quant_var* next_quant_var() const;
   // How the thresholds settle the subtree below a value before it is searched.
   enum class subtree_verdict { open, decided_false, decided_true };
   // The accuracy budget of each branch of the current level (0 in

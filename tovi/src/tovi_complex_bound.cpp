@@ -202,27 +202,28 @@ void complex_bound::add_clause_to_WL(clause* cl) {
 }
 
 bool complex_bound::is_variable_watched(variable* p_v) {
-  bool known = false, watched = false;
-  for (unsigned k = 0; k < num_positions(); ++k) {
-    if (position_var(k) != p_v) continue;
-    known = true;
-    if (watched_mark(k)) watched = true;
-  }
-  assert(known);
-  (void)known;
+  assert_position_var(p_v);
+  bool watched = false;
+  for (unsigned k = 0; k < num_positions(); ++k)
+    if (position_var(k) == p_v && watched_mark(k)) watched = true;
   return watched;
 }
 
 bool complex_bound::set_var_to_unwatched(variable* p_v) {
-  bool known = false;
-  for (unsigned k = 0; k < num_positions(); ++k) {
-    if (position_var(k) != p_v) continue;
-    known = true;
-    watched_mark(k) = false;
-  }
-  assert(known);
-  (void)known;
+  assert_position_var(p_v);
+  for (unsigned k = 0; k < num_positions(); ++k)
+    if (position_var(k) == p_v) watched_mark(k) = false;
   return true;
+}
+
+void unary_cb::assert_position_var(variable* p_v) const {
+  assert((p_v == _lhs_var) || (p_v == _var));
+  (void)p_v;
+}
+
+void binary_cb::assert_position_var(variable* p_v) const {
+  assert((p_v == _lhs_var) || (p_v == _var1) || (p_v == _var2));
+  (void)p_v;
 }
 
 void complex_bound::hard_removing_entry_from_WL() {

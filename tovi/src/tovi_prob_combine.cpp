@@ -292,6 +292,40 @@ void tovi_solver::fold_expectation(const prob_info& pinfo, prob_info& pinfo_upda
   pinfo_update._exp_val = exp_val_interval(exp_low_temp, exp_up_temp);
 }
 
+void tovi_solver::fold_branch(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var,
+                              const quant_value& qval, bool neglect_other_branches, aux::card level) {
+  if (!_expected_value) {
+    assert(!pinfo._exp_val_valid);
+    if (p_var->is_exist_var() || p_var->is_forall_var()) {
+      fold_extremum_probability(pinfo, pinfo_update, /*maximum=*/p_var->is_exist_var());
+    } else {
+      assert(p_var->is_random_var());
+      fold_weighted_probability(pinfo, pinfo_update, p_var, qval, neglect_other_branches, level);
+    }
+    // Clip: outward rounding may push an end above 1.
+    long_real low = pinfo_update._prob._prob_low, up = pinfo_update._prob._prob_up;
+    if (low > 1.0L) {
+      low = 1.0L;
+      pinfo_update._current_inaccuracy = 0.0L;
+    }
+    if (up > 1.0L) up = 1.0L;
+    assert(low >= 0.0L && up <= 1.0L);
+    pinfo_update._prob = prob_interval(low, up);
+  } else {
+    fold_expectation(pinfo, pinfo_update, p_var, qval);
+  }
+
+  if (_decide_quant_val_most_impact || _decide_quant_val_less_impact) {
+    if (_expected_value) {
+      assert(pinfo._exp_val_valid && !neglect_other_branches);
+      update_activities(p_var, qval, pinfo._exp_val._exp_val_low, pinfo._exp_val._exp_val_up,
+                        /*neglect_other_branches=*/false, level);
+    } else {
+      update_activities(p_var, qval, pinfo._prob._prob_low, pinfo._prob._prob_up, neglect_other_branches, level);
+    }
+  }
+}
+
 void tovi_solver::mark_level_solved(const prob_info& level_info) {
   const prob_interval& pr = level_info._prob;
   if (_solution_learning && pr._prob_up >= 1.0L && level_info._current_inaccuracy <= 0.0L &&
@@ -410,38 +444,7 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
     const bool neglect_other_branches = may_skip_remaining_values(pinfo, pinfo_update, p_var, level, allow_sdb);
     const quant_value qval = take_tried_value(p_var, dl_idx);
     assert(pinfo._current_inaccuracy >= 0.0L && pinfo._current_inaccuracy <= 1.0L);
-
-    if (!_expected_value) {
-      assert(!pinfo._exp_val_valid);
-      if (p_var->is_exist_var() || p_var->is_forall_var()) {
-        fold_extremum_probability(pinfo, pinfo_update, /*maximum=*/p_var->is_exist_var());
-      } else {
-        assert(p_var->is_random_var());
-        fold_weighted_probability(pinfo, pinfo_update, p_var, qval, neglect_other_branches, level);
-      }
-      // Clip: outward rounding may push an end above 1.
-      long_real low = pinfo_update._prob._prob_low, up = pinfo_update._prob._prob_up;
-      if (low > 1.0L) {
-        low = 1.0L;
-        pinfo_update._current_inaccuracy = 0.0L;
-      }
-      if (up > 1.0L) up = 1.0L;
-      assert(low >= 0.0L && up <= 1.0L);
-      pinfo_update._prob = prob_interval(low, up);
-    } else {
-      fold_expectation(pinfo, pinfo_update, p_var, qval);
-    }
-
-    if (_decide_quant_val_most_impact || _decide_quant_val_less_impact) {
-      if (_expected_value) {
-        assert(pinfo._exp_val_valid && !neglect_other_branches);
-        update_activities(p_var, qval, pinfo._exp_val._exp_val_low, pinfo._exp_val._exp_val_up,
-                          /*neglect_other_branches=*/false, level);
-      } else {
-        update_activities(p_var, qval, pinfo._prob._prob_low, pinfo._prob._prob_up, neglect_other_branches, level);
-      }
-    }
-
+    fold_branch(pinfo, pinfo_update, p_var, qval, neglect_other_branches, level);
     if (level_stays_open(pinfo_update, p_var, level, neglect_other_branches)) return static_cast<int>(level);
   }
 }

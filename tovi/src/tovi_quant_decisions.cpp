@@ -361,6 +361,18 @@ void tovi_solver::open_subtree(quant_var* p_var, const quant_value& v, const pro
   fix_quant_value(p_var, v._val);
 }
 
+quant_var* tovi_solver::next_quant_var() const {
+  assert(_dl == _prob_stack.size() - 1);
+  const prob_info& top = _prob_stack.back();
+  assert(top._current_inaccuracy >= 0.0L && top._current_inaccuracy <= 1.0L);
+  assert(top._saved_resolution >= 0.0L && top._saved_resolution <= 1.0L);
+  (void)top;
+  const aux::card num_q = static_cast<aux::card>(_quant_vars.size());
+  assert(_dl < num_q);
+  (void)num_q;
+  return static_cast<quant_var*>(_quant_vars[_dl]);
+}
+
 bool tovi_solver::decide_quant_var(bool& search_completed) {
   const aux::card num_q = static_cast<aux::card>(_quant_vars.size());
   for (;;) {
@@ -375,15 +387,7 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
 
     if (_prob_stack.size() > num_q) return false;
 
-    assert(_dl == _prob_stack.size() - 1);
-    {
-      const prob_info& top = _prob_stack.back();
-      assert(top._current_inaccuracy >= 0.0L && top._current_inaccuracy <= 1.0L);
-      assert(top._saved_resolution >= 0.0L && top._saved_resolution <= 1.0L);
-      (void)top;
-    }
-    assert(_dl < num_q);
-    quant_var* p_next_var = static_cast<quant_var*>(_quant_vars[_dl]);
+    quant_var* p_next_var = next_quant_var();
     const std::vector<quant_value> domain = p_next_var->get_top_domain();
     assert(!domain.empty());
     ++_num_quant_decisions;

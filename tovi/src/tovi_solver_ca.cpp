@@ -332,22 +332,23 @@ bool tovi_solver::learnt_backjump_target(aux::card backjump_dl, aux::card& targe
   return true;
 }
 
-void tovi_solver::add_learnt_clause(std::vector<constraint*>& atoms, learnt_clause_layout layout, aux::card target,
-                                   bmc_info info, bool new_clause_is_pseudo) {
+void tovi_solver::add_learnt_clause(std::vector<constraint*>& conflict_clause, learnt_clause_layout layout,
+                                   aux::card target, bmc_info info, bool new_clause_is_pseudo) {
   // The asserting atom goes to position 0 and an atom of the backjump level
   // to position 1: the two watches.
-  constraint* assert_sb = atoms[layout.pos_of_asserting_bound];
-  constraint* second_watch = atoms[layout.pos_second_watch];
-  std::swap(atoms[0], atoms[layout.pos_of_asserting_bound]);
+  constraint* assert_sb = conflict_clause[layout.pos_of_asserting_bound];
+  constraint* second_watch = conflict_clause[layout.pos_second_watch];
+  std::swap(conflict_clause[0], conflict_clause[layout.pos_of_asserting_bound]);
   if (layout.pos_second_watch == 0) {
-    assert(second_watch == atoms[layout.pos_of_asserting_bound] &&
+    assert(second_watch == conflict_clause[layout.pos_of_asserting_bound] &&
            "second_watch == conflict_clause[pos_of_asserting_bound]");
     layout.pos_second_watch = layout.pos_of_asserting_bound;
   }
-  if (atoms.size() > 2 && layout.pos_second_watch != 0) std::swap(atoms[1], atoms[layout.pos_second_watch]);
+  if (conflict_clause.size() > 2 && layout.pos_second_watch != 0)
+    std::swap(conflict_clause[1], conflict_clause[layout.pos_second_watch]);
 
-  clause* p_cl = add_clause_intern(atoms, /*is_problem=*/false, info, new_clause_is_pseudo, /*choose_watches=*/false,
-                                   /*may_backjump=*/false);
+  clause* p_cl = add_clause_intern(conflict_clause, /*is_problem=*/false, info, new_clause_is_pseudo,
+                                   /*choose_watches=*/false, /*may_backjump=*/false);
   assert(p_cl != nullptr && p_cl->get_size() > 0);
   assert(p_cl->get_constraints()[0] == assert_sb);
   assert(p_cl->get_size() == 1 ? second_watch == assert_sb : true);
