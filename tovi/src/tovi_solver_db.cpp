@@ -124,7 +124,6 @@ void tovi_solver::restart() {
     assert(backjump_dl == _quant_vars.size() + 1 && "backjump_dl == _quant_vars.size() + 1");
   }
   if (_dl <= backjump_dl) return;
-  // Output that scripts match; kept as it is.
   std::cout << "Conflict nr. " << _num_conflicts << ", restart nr. " << _num_restarts << std::endl;
   backjump(backjump_dl);
 }
