@@ -3,6 +3,7 @@
 // transition system or the single solve of a formula; or, with the
 // switches that no option sets, the direct translation of a flat formula or
 // the export of the translated model.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "aux_constants.h"
 #include "directly_to_solver.h"
+#include "large_stack.h"
 #include "tovi_bmc.h"
 #include "tovi_bmc_options.h"
 #include "tovi_solver.h"
@@ -34,7 +36,8 @@ void freeRun() {
   visitor = nullptr;
 }
 
-// Deep formulas recurse deeply in the passes over the tree.
+// The main thread's own stack; the run itself has a stack of its own (see
+// runOsprel).
 void raiseStackLimit() {
   struct rlimit limit;
   bool raised = getrlimit(RLIMIT_STACK, &limit) == 0;
@@ -116,11 +119,9 @@ void endRun(int status) {
   std::exit(status);
 }
 
-int runOsprel(int argc, char** argv) {
-  // Touch the start-up constants so their initialiser is linked in and the
-  // program enters with upward rounding in force.
-  (void)aux::pi_three_lower;
-  raiseStackLimit();
+namespace {
+
+int runModel(int argc, char** argv) {
   tovi = new tovi_solver();
   tovi->set_exit_handler(endRun);
   readArguments(argc, argv);
@@ -148,4 +149,22 @@ int runOsprel(int argc, char** argv) {
 
   freeRun();
   return 0;
+}
+
+}  // namespace
+
+int runOsprel(int argc, char** argv) {
+  // Touch the start-up constants so their initialiser is linked in and the
+  // program enters with upward rounding in force.
+  (void)aux::pi_three_lower;
+  raiseStackLimit();
+#ifdef M_ARENA_MAX
+  // The run is the only thread that allocates: it keeps to the main heap,
+  // which grows in padded steps, where a thread's own heap would grow by one
+  // system call per allocation past its end.
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  // The passes over the tree recurse as deep as the tree: the constraint
+  // chain of a long model alone is as deep as the model is long.
+  return tovi_frontend::runOnLargeStack([argc, argv] { return runModel(argc, argv); });
 }
