@@ -320,9 +320,9 @@ void dinterval::print(std::ostream& os) const {
   }
   const std::streamsize old = os.precision();
   os << "[";
-  print_rounded_number(lb(), 20, true, os);
+  print_rounded_number(lb(), 20, /*down=*/true, os);
   os << ", ";
-  print_rounded_number(ub(), 20, false, os);
+  print_rounded_number(ub(), 20, /*down=*/false, os);
   os << "]";
   os.precision(old);
   os << " (width: " << (ub() - lb()) << ")";

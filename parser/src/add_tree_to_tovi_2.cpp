@@ -16,7 +16,7 @@ namespace {
 
 // A clause that holds at every depth: it never depends on the target, so
 // the solver's reset between depths keeps it.
-bmc_info permanentOrigin() { return bmc_info(false, true, false, false, 0, 0); }
+bmc_info permanentOrigin() { return bmc_info(/*init=*/false, /*trans=*/true, /*spec=*/false, /*unwind=*/false, 0, 0); }
 
 }  // namespace
 
@@ -156,7 +156,8 @@ void AddTreeToTovi::addDeclaredInt(const ptv_key& key, MpfrBoundValue* range, co
     quantified = tovi_->add_random_var(dom.get_values());
   ptv_->replaceVariable(key, quantified);
   constraint* tie = tovi_->add_cb_cmul(existing, TOVI_EQU, quantified, 1.0);
-  tovi_->add_clause(std::vector<constraint*>{tie}, true, permanentOrigin(), false, false);
+  tovi_->add_clause(std::vector<constraint*>{tie}, /*is_problem=*/true, permanentOrigin(),
+                    /*choose_watches=*/false, /*may_backjump=*/false);
 }
 
 void AddTreeToTovi::addProblemVariables(int64_t k, uint64_t n) {
@@ -185,7 +186,7 @@ void AddTreeToTovi::addProblemVariables(int64_t k, uint64_t n) {
 void AddTreeToTovi::addInitial(int64_t k) {
   checkPartEntry();
   current_index_ = k;
-  bmc_info_ = bmc_info(true, false, false, false, 0, 0);
+  bmc_info_ = bmc_info(/*init=*/true, /*trans=*/false, /*spec=*/false, /*unwind=*/false, 0, 0);
   std::vector<Node*>& parts = *p_tree_->getTree();
   if (Boolconst* b = partConstant(parts[0])) {
     if (parts.size() == 1) {
@@ -210,7 +211,7 @@ void AddTreeToTovi::addInitial(int64_t k) {
 void AddTreeToTovi::addTrans(int64_t k, uint64_t n) {
   checkPartEntry();
   current_index_ = k;
-  bmc_info_ = bmc_info(false, true, false, false, 0, 0);
+  bmc_info_ = bmc_info(/*init=*/false, /*trans=*/true, /*spec=*/false, /*unwind=*/false, 0, 0);
   Node* part = (*p_tree_->getTree())[1];
   if (Boolconst* b = partConstant(part)) {
     std::cout << "Transition relation of the BMC-Problem is simplified to ";
@@ -236,7 +237,7 @@ void AddTreeToTovi::addTarget(int64_t k, uint64_t n) {
   current_depth_ = k + static_cast<int64_t>(n) - 1;
   checkPartEntry();
   current_index_ = k;
-  bmc_info_ = bmc_info(false, false, true, false, 0, 0);
+  bmc_info_ = bmc_info(/*init=*/false, /*trans=*/false, /*spec=*/true, /*unwind=*/false, 0, 0);
   Node* part = (*p_tree_->getTree())[2];
   if (Boolconst* b = partConstant(part)) {
     std::cout << "Target state of the BMC-Problem is simplified to ";

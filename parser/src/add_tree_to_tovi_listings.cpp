@@ -146,7 +146,7 @@ void AddTreeToTovi::printVariableValues(int32_t decimals, std::ostream& os) {
         variable* v = boolean ? static_cast<variable*>(ptv_->findLitVar(key)) : ptv_->findVariable(key);
         if (v == nullptr) continue;
         os << "        @" << s << ": ";
-        v->print_interval(false, static_cast<aux::card>(decimals), os);
+        v->print_interval(/*initial=*/false, static_cast<aux::card>(decimals), os);
         os << "\n";
       }
       os << "\n";

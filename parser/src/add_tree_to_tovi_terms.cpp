@@ -13,7 +13,7 @@ namespace tovi_frontend {
 
 namespace {
 
-bmc_info permanentOrigin() { return bmc_info(false, true, false, false, 0, 0); }
+bmc_info permanentOrigin() { return bmc_info(/*init=*/false, /*trans=*/true, /*spec=*/false, /*unwind=*/false, 0, 0); }
 
 // A constant whose interval is one double.
 bool isPoint(const Node* node, double& value) {
@@ -168,7 +168,8 @@ constraint* AddTreeToTovi::addSaveSimpBound(variable* var, rel_op rel, Node* con
   delete diff;
   real_var* o = tovi_->add_real_var_range(r.lb, r.ub, r.lb_strict, r.ub_strict);
   constraint* def = tovi_->add_cb_sub(o, TOVI_EQU, x, cv);
-  tovi_->add_clause(std::vector<constraint*>{def}, true, permanentOrigin(), false, false);
+  tovi_->add_clause(std::vector<constraint*>{def}, /*is_problem=*/true, permanentOrigin(),
+                    /*choose_watches=*/false, /*may_backjump=*/false);
   return tovi_->add_real_sb(o, rel, 0.0);
 }
 

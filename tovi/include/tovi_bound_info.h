@@ -49,9 +49,10 @@ class bound_info {
   void print() const;
 
  protected:
-  // Steps 1, 2 and 4 of the order: null, other variable, other direction.
-  // Returns -1 when undecided, else the answer (0 or 1).
-  int stronger_prelude(const bound_info* p_bi) const;
+  // The cases of `is_stronger_than` that need no values: every record is
+  // stronger than none, and no record is stronger than one of another variable.
+  enum class prelude { stronger, not_stronger, undecided };
+  prelude stronger_prelude(const bound_info* p_bi) const;
 };
 
 class bi_real : public bound_info {

@@ -38,12 +38,24 @@ class bound_manager {
   virtual bool get_ub(bool current, bool iterator, aux::card dl, aux::real& value, bool& strict,
                       solver_stack_key& key) = 0;
 
-  bool get_current_lb(aux::real& v, bool& s, solver_stack_key& k) { return get_lb(true, false, 0, v, s, k); }
-  bool get_current_ub(aux::real& v, bool& s, solver_stack_key& k) { return get_ub(true, false, 0, v, s, k); }
-  bool get_lb_at_dl(aux::card dl, aux::real& v, bool& s, solver_stack_key& k) { return get_lb(false, false, dl, v, s, k); }
-  bool get_ub_at_dl(aux::card dl, aux::real& v, bool& s, solver_stack_key& k) { return get_ub(false, false, dl, v, s, k); }
-  bool get_lb_at_iterator(aux::real& v, bool& s, solver_stack_key& k) { return get_lb(false, true, 0, v, s, k); }
-  bool get_ub_at_iterator(aux::real& v, bool& s, solver_stack_key& k) { return get_ub(false, true, 0, v, s, k); }
+  bool get_current_lb(aux::real& v, bool& s, solver_stack_key& k) {
+    return get_lb(/*current=*/true, /*iterator=*/false, 0, v, s, k);
+  }
+  bool get_current_ub(aux::real& v, bool& s, solver_stack_key& k) {
+    return get_ub(/*current=*/true, /*iterator=*/false, 0, v, s, k);
+  }
+  bool get_lb_at_dl(aux::card dl, aux::real& v, bool& s, solver_stack_key& k) {
+    return get_lb(/*current=*/false, /*iterator=*/false, dl, v, s, k);
+  }
+  bool get_ub_at_dl(aux::card dl, aux::real& v, bool& s, solver_stack_key& k) {
+    return get_ub(/*current=*/false, /*iterator=*/false, dl, v, s, k);
+  }
+  bool get_lb_at_iterator(aux::real& v, bool& s, solver_stack_key& k) {
+    return get_lb(/*current=*/false, /*iterator=*/true, 0, v, s, k);
+  }
+  bool get_ub_at_iterator(aux::real& v, bool& s, solver_stack_key& k) {
+    return get_ub(/*current=*/false, /*iterator=*/true, 0, v, s, k);
+  }
 };
 
 // Shared level store of the real and the integer manager.

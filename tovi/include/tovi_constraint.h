@@ -217,7 +217,22 @@ class complex_bound : public bound {
   bool read_sides_at(bool current, aux::card dl, side_bound* s) const;
   truth_value truth_value_at(bool current, aux::card dl);
   bool search_reasons(aux::card dl, std::vector<solver_stack_key>& reasons);
-  void add_clause_to_WL_positions(clause* cl);
+
+ public:
+  // Watch lists over the positions x, y (, z).
+  void add_clause_to_WL(clause* cl) override;
+  bool is_variable_watched(variable* p_v) override;
+  bool set_var_to_unwatched(variable* p_v) override;
+  void hard_removing_entry_from_WL() override;
+  void collect_vars(std::vector<variable*>& out) override;
+
+ protected:
+  unsigned num_positions() const { return num_sides() / 2; }
+  variable* position_var(unsigned k) const { return side_var(2 * k); }
+  // Whether the bound stands in the watch list of the variable at position k.
+  virtual bool& watched_mark(unsigned k) = 0;
+  // p_v must stand at some position.
+  virtual void assert_position_var(variable* p_v) const = 0;
 };
 
 class unary_cb : public complex_bound {
@@ -229,11 +244,6 @@ class unary_cb : public complex_bound {
   truth_value compute_truth_value() override;
   truth_value compute_truth_value_dl(aux::card dl) override;
   bool compute_reasons_for_falseness(aux::card dl, std::vector<solver_stack_key>& reasons) override;
-  void add_clause_to_WL(clause* cl) override;
-  bool is_variable_watched(variable* p_v) override;
-  bool set_var_to_unwatched(variable* p_v) override;
-  void hard_removing_entry_from_WL() override;
-  void collect_vars(std::vector<variable*>& out) override;
   virtual truth_value truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
                                                  bool lhs_ub_strict, aux::real var_lb, bool var_lb_strict,
                                                  aux::real var_ub, bool var_ub_strict,
@@ -243,6 +253,8 @@ class unary_cb : public complex_bound {
  protected:
   unsigned num_sides() const override { return 4; }
   variable* side_var(unsigned side) const override { return side < 2 ? _lhs_var : _var; }
+  bool& watched_mark(unsigned k) override { return k == 0 ? _lhs_var_watched : _var_watched; }
+  void assert_position_var(variable* p_v) const override;
   truth_value eval_sides(const side_bound* s, std::vector<unsigned>& positions) override;
   // Writes the argument variable's printed name.
   void print_lhs_rel() const;
@@ -260,11 +272,6 @@ class binary_cb : public complex_bound {
   truth_value compute_truth_value() override;
   truth_value compute_truth_value_dl(aux::card dl) override;
   bool compute_reasons_for_falseness(aux::card dl, std::vector<solver_stack_key>& reasons) override;
-  void add_clause_to_WL(clause* cl) override;
-  bool is_variable_watched(variable* p_v) override;
-  bool set_var_to_unwatched(variable* p_v) override;
-  void hard_removing_entry_from_WL() override;
-  void collect_vars(std::vector<variable*>& out) override;
   virtual truth_value truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
                                                  bool lhs_ub_strict, aux::real var1_lb, bool var1_lb_strict,
                                                  aux::real var1_ub, bool var1_ub_strict, aux::real var2_lb,
@@ -276,6 +283,8 @@ class binary_cb : public complex_bound {
  protected:
   unsigned num_sides() const override { return 6; }
   variable* side_var(unsigned side) const override { return side < 2 ? _lhs_var : side < 4 ? _var1 : _var2; }
+  bool& watched_mark(unsigned k) override { return k == 0 ? _lhs_var_watched : k == 1 ? _var1_watched : _var2_watched; }
+  void assert_position_var(variable* p_v) const override;
   truth_value eval_sides(const side_bound* s, std::vector<unsigned>& positions) override;
   void print_binary(const char* open, const char* mid, const char* close);
 };
@@ -343,13 +352,13 @@ class cb_cos_sin : public unary_cb {
 
 class cb_cos : public cb_cos_sin {
  public:
-  cb_cos(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, false) {}
+  cb_cos(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, /*is_sin=*/false) {}
   void print() override;
 };
 
 class cb_sin : public cb_cos_sin {
  public:
-  cb_sin(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, true) {}
+  cb_sin(variable* x, rel_op rel, variable* y) : cb_cos_sin(x, rel, y, /*is_sin=*/true) {}
   void print() override;
 };
 

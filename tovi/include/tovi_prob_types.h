@@ -129,6 +129,12 @@ struct decision_heuristics_type {
     assert(index >= 0 && index <= 3);
     _orders[index] = order;
   }
+  // True when one of the four orders is `order`.
+  bool uses(var_order_type order) const {
+    for (var_order_type o : _orders)
+      if (o == order) return true;
+    return false;
+  }
 };
 
 #endif

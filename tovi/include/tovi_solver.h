@@ -67,7 +67,7 @@ class tovi_solver {
     bool _closed_early;
 
     prob_info()
-        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false) {}
+        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {}
     prob_info(const prob_interval& prob, const prob_interval& thresholds, bool probs_valid)
         : _prob(prob), _thresholds(thresholds), _probs_valid(probs_valid), _quant_subst_clauses_true(false),
           _prob_res_for_each_branch_next_dl(0.0L), _prob_res_remaining_next_dl(0.0L), _saved_resolution(0.0L),
@@ -75,7 +75,7 @@ class tovi_solver {
           _exp_val(0.0, 0.0), _thresholds_exp(-1e9, 1e9), _exp_val_valid(false), _domain_exp_val(-1e9, 1e9),
           _closed_early(false) {}
     prob_info(const exp_val_interval& exp_val, const exp_val_interval& thresholds_exp, bool exp_val_valid)
-        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false) {
+        : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {
       _exp_val = exp_val;
       _thresholds_exp = thresholds_exp;
       _exp_val_valid = exp_val_valid;
@@ -83,121 +83,152 @@ class tovi_solver {
   };
 
   // ---- 1. Model
-  std::vector<variable*> _vars;
-  std::vector<variable*> _sorted_vars;
-  aux::card _var_pos;
-  int64_t _vsids_redecide_count;
-  double _max_var_activity;
-  aux::card _next_var_id;
-  std::vector<variable*> _quant_vars;
+  std::vector<variable*> _vars;         // the problem (non-quantified) variables in creation order; owned
+  std::vector<variable*> _sorted_vars;  // the same variables in decision order; not owned
+  aux::card _var_pos;                   // cyclic split position, an index into `_sorted_vars`
+  int64_t _vsids_redecide_count;        // splits taken in a row at `_var_pos`; 0 whenever the position moves
+  double _max_var_activity;             // the largest bound activity of any variable (0 at the start of a solve)
+  aux::card _next_var_id;               // id of the next variable of any kind; counts up from 0
+  std::vector<variable*> _quant_vars;   // the quantified variables in prefix order (level k decides element k); owned
+  // Every constraint of the model and every atom learning made; owned.  A
+  // learnt atom goes once no clause refers to it, the rest with the formula.
   std::vector<constraint*> _all_constraints;
-  aux::card _num_vars, _num_bool_vars, _num_int_vars, _num_real_vars;
-  aux::card _num_exist_vars, _num_forall_vars, _num_random_vars, _num_cb;
+  // Model counts by kind; `_num_vars` is always the sum of the six kinds.
+  aux::card _num_vars;         // variables of every kind
+  aux::card _num_bool_vars;    // Boolean problem variables
+  aux::card _num_int_vars;     // integer problem variables
+  aux::card _num_real_vars;    // real problem variables
+  aux::card _num_exist_vars;   // existentially quantified variables
+  aux::card _num_forall_vars;  // universally quantified variables
+  aux::card _num_random_vars;  // randomized variables
+  aux::card _num_cb;           // complex bounds in `_all_constraints`
 
   // ---- 2. Clauses
-  bool _empty_clause;
-  bool _empty_clause_target;
+  bool _empty_clause;         // an empty clause that does not depend on the target was added
+  bool _empty_clause_target;  // an empty clause that depends on the target was added
+  // The problem clauses: [0] those independent of the target, [1] those that
+  // depend on it (`is_spec`); always exactly two lists; owned.
   std::vector<std::vector<clause*>> _base_clauses;
+  // The learnt clauses, split by target dependence like `_base_clauses`; owned.
   std::vector<std::vector<clause*>> _conflict_clauses;
-  std::vector<clause*> _pseudo_clauses;
+  std::vector<clause*> _pseudo_clauses;  // clauses built as pseudo clauses; in no other list; owned
+  // Learnt clauses independent of both the initial states and the target
+  // (they also stand in `_conflict_clauses`); emptied between depths.
   std::vector<clause*> _conflict_clauses_last_unwind;
-  aux::card _next_clause_id;
-  aux::card _sat_problem_clauses;
+  aux::card _next_clause_id;       // id of the next clause built; counts up from 0
+  aux::card _sat_problem_clauses;  // problem clauses currently marked true
 
   // ---- 3. Deduction state
-  std::deque<iq_entry> _iq;
-  std::vector<std::vector<bound_info*>> _solver_stack;
-  aux::card _dl;
-  clause* _conflicting_clause;
-  bound_info* _conflicting_atom;
-  std::vector<std::vector<clause*>> _stack_of_unit_clauses;
-  std::vector<std::vector<clause*>> _stack_of_true_clauses;
+  // Between operations of the search the per-level vectors below hold
+  // exactly `_dl` + 1 entries (`_stack_of_point_split_vars` only with
+  // `_point_split_enabled`; it stays empty otherwise).
+  std::deque<iq_entry> _iq;                          // the implication queue: bounds whose watchers are still to visit
+  std::vector<std::vector<bound_info*>> _solver_stack;  // the trail, per level; a record lives as long as its level
+  aux::card _dl;                                     // the current decision level
+  clause* _conflicting_clause;  // the clause the last propagation found false, or null
+  bound_info* _conflicting_atom;  // the deduced record that contradicted the box (owned until analysed), or null
+  std::vector<std::vector<clause*>> _stack_of_unit_clauses;  // per level, the clauses marked unit on it
+  std::vector<std::vector<clause*>> _stack_of_true_clauses;  // per level, the clauses marked true on it
+  // Per level, the atoms whose true or false mark was set on it.
   std::vector<std::vector<constraint*>> _stack_of_true_or_false_constraints;
-  std::vector<std::vector<variable*>> _stack_of_point_split_vars;
-  std::vector<aux::card> _num_deductions_on_DL;
+  std::vector<std::vector<variable*>> _stack_of_point_split_vars;  // per level, the variables point-split on it
+  std::vector<aux::card> _num_deductions_on_DL;                   // per level, the bounds accepted on it
 
   // ---- 4. Probability layer
-  std::vector<prob_info> _prob_stack;
-  prob_interval _target_thresholds;
-  long_real _probability_resolution;
-  tovi_prob_tree _solution_tree;
-  bool _pruned_forall_var;
+  std::vector<prob_info> _prob_stack;  // one element per open quantifier level plus the root; never empty
+  prob_interval _target_thresholds;    // lower and upper target threshold, within [0, 1]
+  long_real _probability_resolution;   // accuracy budget of the whole search, within [0, 1]
+  tovi_prob_tree _solution_tree;       // the solution cache; in use, its depth + 1 is `_prob_stack.size()`
+  bool _pruned_forall_var;             // propagation removed a value of a universal variable: close its level
 
   // ---- 5. Conditional expectation
-  bool _expected_value;
-  variable* _p_expect_variable;
-  exp_val_interval _target_thresholds_exp;
-  double _max_exp_lb, _max_exp_ub, _max_exp_mid;
-  bool _max_exp_restart;
+  bool _expected_value;                    // conditional-expectation mode
+  variable* _p_expect_variable;            // the expectation variable; null unless `_expected_value`
+  exp_val_interval _target_thresholds_exp;  // expectation thresholds, within [-1e9, 1e9]
+  // The bisection window searching the maximum of the expectation variable:
+  // its lower end, upper end and the probe point between them.
+  double _max_exp_lb;
+  double _max_exp_ub;
+  double _max_exp_mid;
+  bool _max_exp_restart;  // the next bisection opens a fresh window
 
   // ---- 6. Activities
-  double _activity_increment;
-  double _activity_growth;
+  double _activity_increment;  // amount of the next bound-activity bump
+  double _activity_growth;     // factor applied to the increment at every backjump (> 1)
 
   // ---- 7. Split marks
-  std::set<variable*> _preferred_split_vars;
-  std::set<variable*> _range_estimation_vars;
-  bool _split_marks_outdated;
-  int32_t _split_marks_dl;
-  bool _point_split_phase;
-  aux::card _point_split_phase_dl;
+  std::set<variable*> _preferred_split_vars;   // variables the client asked to split first
+  std::set<variable*> _range_estimation_vars;  // variables whose ranges range estimation narrows
+  bool _split_marks_outdated;                  // the branchable marks must be recomputed
+  int32_t _split_marks_dl;                     // level at which the marks were set; -1 (read as unsigned) for none
+  bool _point_split_phase;                     // width splitting is exhausted: splits go to points
+  aux::card _point_split_phase_dl;             // level at which the point-split phase began
 
   // ---- 8. Restarts
-  aux::card _conflicts_since_restart;
-  aux::card _restart_interval;
-  aux::card _restart_limit;
+  aux::card _conflicts_since_restart;  // conflicts analysed since the last restart
+  aux::card _restart_interval;         // conflicts between two restarts; grows by half at each restart
+  aux::card _restart_limit;            // past it the interval drops back to 100 and the limit doubles
 
   // ---- 9. Output
-  bool _print_solutions;
-  aux::card _post_decimal_positions;
-  solution_printer* _solution_printer;
+  bool _print_solutions;              // `print_solution` prints
+  aux::card _post_decimal_positions;  // decimals of printed probabilities
+  solution_printer* _solution_printer;  // printer of the current solution, or null for the built-in one; not owned
 
   // ---- 10. Time
-  double _cpu_time_limit;
-  double _start_tick;
+  double _cpu_time_limit;  // CPU-time limit of a solve in seconds; negative: none
+  double _start_tick;      // CPU ticks when the time limit started counting; -1 before
 
-  // ---- Settings
-  double _min_split_width;
-  double _delta_absolute;
-  double _delta_relative;
-  double _interval_divide;
-  bool _decide_less_active_bounds, _decide_more_active_bounds;
-  decision_heuristics_type _decision_heuristics;
-  bool _approx_solutions_true;
-  bool _decide_quant_val_most_impact, _decide_quant_val_less_impact, _decide_quant_val_random;
-  bool _purification_quant;
-  bool _solution_directed_backjumping;
-  bool _probability_learning;
-  bool _solution_learning;
-  bool _print_all_solutions;
-  bool _check_sat_before_decide;
-  bool _strongsat;
-  bool _point_split_enabled;
-  bool _restarts_enabled;
-  aux::card _keep_conflict_clauses;
-  bool _delete_implied_clauses;
-  bool _purification;
-  bool _continue_after_unknown;
-  bool _reset_activities_on_unwind;
-  bool _unwatch_true_clauses;
+  // ---- Settings (clients write them between solves).  Invariants:
+  // `_min_split_width` > 2 * `_delta_absolute` >= 0, 0 <= `_delta_relative` < 0.5,
+  // `_interval_divide` > 1.
+  double _min_split_width;  // no interval narrower than this is split
+  double _delta_absolute;   // absolute progress threshold of a new bound
+  double _delta_relative;   // relative progress threshold of a new bound
+  double _interval_divide;  // a split cuts at lower bound + width / this value
+  bool _decide_less_active_bounds;  // split direction: toward the side of lower bound activity
+  bool _decide_more_active_bounds;  // split direction: toward the side of higher bound activity
+  decision_heuristics_type _decision_heuristics;  // the variable orders, in priority order
+  bool _approx_solutions_true;         // a candidate box counts as probability [1, 1] rather than [0, 1]
+  bool _decide_quant_val_most_impact;  // quantifier value order "exceed-ut" (all three off: natural order)
+  bool _decide_quant_val_less_impact;  // quantifier value order "miss-lt"
+  bool _decide_quant_val_random;       // quantifier value order "random"
+  bool _purification_quant;            // purification rule for existential and universal variables
+  bool _solution_directed_backjumping;  // a branch whose prefix satisfies every clause closes its level
+  bool _probability_learning;          // probability cache on
+  bool _solution_learning;             // solution cache on
+  bool _print_all_solutions;           // every solution is printed
+  bool _check_sat_before_decide;       // check the box for satisfaction before each split
+  bool _strongsat;                     // strong satisfaction check of candidate boxes
+  bool _point_split_enabled;           // point-split phase after width splitting
+  bool _restarts_enabled;              // restarts on
+  aux::card _keep_conflict_clauses;    // learnt clauses kept between depths
+  bool _delete_implied_clauses;        // learnt clauses implied by newer ones are deleted
+  bool _purification;                  // purification rule for problem variables
+  bool _continue_after_unknown;        // conflict analysis accepts pseudo conflicts
+  bool _reset_activities_on_unwind;    // bound activities are cleared between depths
+  bool _unwatch_true_clauses;          // a true clause leaves its watch lists until the mark is undone
 
-  // ---- Statistics: current value and total over all solves
-  aux::card _num_decisions, _num_decisions_total;
-  aux::card _num_quant_decisions, _num_quant_decisions_total;
+  // ---- Statistics: current value (this solve) and total over all solves
+  // (sums; maxima for the `_max_` ones; the mean weighted by conflicts).
+  aux::card _num_decisions, _num_decisions_total;  // increases of the decision level
+  aux::card _num_quant_decisions, _num_quant_decisions_total;  // decisions on quantified variables
+  // Decisions on quantified variables whose domain held more than one value.
   aux::card _num_non_singleton_decisions, _num_non_singleton_decisions_total;
-  aux::card _num_assignments, _num_assignments_total;
-  aux::card _num_iq_additions, _num_iq_additions_total;
-  aux::card _num_conflicts, _num_conflicts_total;
-  aux::card _num_unknowns, _num_unknowns_total;
-  aux::card _num_restarts, _num_restarts_total;
-  aux::card _num_point_splits, _num_point_splits_total;
+  aux::card _num_assignments, _num_assignments_total;    // bounds accepted onto the trail
+  aux::card _num_iq_additions, _num_iq_additions_total;  // entries added to the implication queue
+  aux::card _num_conflicts, _num_conflicts_total;        // conflicts, a pruned universal value included
+  aux::card _num_unknowns, _num_unknowns_total;          // pseudo conflicts analysed
+  aux::card _num_restarts, _num_restarts_total;          // restarts
+  aux::card _num_point_splits, _num_point_splits_total;  // point splits (not printed)
+  // Learnt clauses marked implied by a newer learnt clause (not printed).
   aux::card _num_implied_conflict_clauses, _num_implied_conflict_clauses_total;
-  aux::card _num_solutions, _num_candidate_solutions;
+  aux::card _num_solutions, _num_candidate_solutions;  // leaves found satisfied / candidate (no totals)
+  // Completed probability-cache situations and results taken from the cache (no totals).
   aux::card _num_completed_situations, _num_cached_prob_deductions;
-  aux::card _max_backjump_distance, _max_backjump_distance_total;
-  aux::card _max_dl, _max_dl_total;
-  aux::card _max_num_deductions_per_dl, _max_num_deductions_per_dl_total;
-  double _mean_learnt_clause_size, _mean_learnt_clause_size_total;
+  aux::card _max_backjump_distance, _max_backjump_distance_total;  // the longest backjump, in levels
+  aux::card _max_dl, _max_dl_total;                                // the deepest decision level reached
+  aux::card _max_num_deductions_per_dl, _max_num_deductions_per_dl_total;  // the most bounds accepted on one level
+  double _mean_learnt_clause_size, _mean_learnt_clause_size_total;     // mean size of the learnt clauses
 
   tovi_solver();
   tovi_solver(const tovi_solver&) = delete;
@@ -292,6 +323,12 @@ class tovi_solver {
   bool search_satisfied_watches(const std::vector<clause*>& clauses);
   bool purification();
   bool purification_quant();
+
+ private:
+  // The purification rule over problem or over quantified variables.
+  bool purify(const std::vector<variable*>& vars, bool quantified);
+
+ public:
   bool constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses, variable* p_var,
                                                   constraint_type type);
   bool deduce_strongest_bound(variable* p_var, bool to_upper);
@@ -300,6 +337,35 @@ class tovi_solver {
   // ---- Conflict analysis and learning
   bool analyze_conflict(bool pseudo);
   bool learn_backjump(const std::vector<bound_info*>& marked_bounds, bmc_info info, bool new_clause_is_pseudo);
+
+ private:
+  // Steps of learn_backjump.
+  // Where the atoms of a learnt clause stand, by the levels of the records
+  // they negate.
+  struct learnt_clause_layout {
+    aux::card backjump_dl = 0;             // the highest level below the current one among the records
+    aux::card pos_second_watch = 0;        // position of an atom of that level
+    aux::card pos_of_asserting_bound = 0;  // position of the last atom of the current level
+    aux::card num_bounds_dl = 0;           // atoms of the current level (1: the clause asserts)
+  };
+  // Of the marked records of one variable and side, keeps the strongest
+  // marked alone (`_second_mark` on the others).
+  void keep_strongest_marked_records(const std::vector<bound_info*>& marked_bounds);
+  // Appends the negation of every record kept to atoms (also to
+  // `_all_constraints`) and clears the marks of every record given.
+  learnt_clause_layout negate_marked_records(const std::vector<bound_info*>& marked_bounds, bmc_info& info,
+                                             bool& new_clause_is_pseudo, std::vector<constraint*>& atoms);
+  void close_refuted_prefix_value();
+  // The level to jump back to; false when closing the refuted prefix value
+  // completed the search.
+  bool learnt_backjump_target(aux::card backjump_dl, aux::card& target);
+  // Adds the learnt clause, on level target, watching its asserting atom and
+  // an atom of the backjump level, and posts its bound when it is unit.
+  void add_learnt_clause(std::vector<constraint*>& conflict_clause, learnt_clause_layout layout, aux::card target,
+                         bmc_info info, bool new_clause_is_pseudo);
+  void assert_learnt_unit(clause* p_cl, constraint* assert_sb);
+
+ public:
   void mark_reasons(const std::vector<solver_stack_key>& keys, aux::card& num_marked_bi_dl,
                     std::vector<bound_info*>& marked_bounds);
   bool collect_reasons_CA(clause* p_cl, bool include_first, std::vector<solver_stack_key>& reasons);
@@ -308,6 +374,13 @@ class tovi_solver {
   void increase_activity(bound_info* p_bi);
   void increase_lb_activity(variable* p_var);
   void increase_ub_activity(variable* p_var);
+
+ private:
+  // Adds the increment to one of a variable's activities, rescaling all of
+  // them when it grows too large, and keeps `_max_var_activity`.
+  void bump_activity(double& activity);
+
+ public:
   void rescale_activities();
   void increase_clause_activity(clause* p_cl);
   void mark_all_implied_conflict_clauses(clause* new_clause);
@@ -316,8 +389,47 @@ class tovi_solver {
   void print_constraint_list(const std::vector<constraint*>& atoms);
   void collect_negated_marked_bounds(const std::vector<bound_info*>& bounds, std::vector<constraint*>& atoms);
   // Closing a branch of the quantifier prefix (the stochastic search).
-  int quant_backtrack(bool solution);
+  // quant_backtrack's result when the root level is closed: the search is
+  // complete and the root element holds the answer.
+  static constexpr int search_complete = -1;
+  int quant_backtrack(bool allow_sdb);
   bool perform_backtrack_pruned_forall();
+
+ private:
+  // Steps of quant_backtrack.
+  // quant_backtrack, then the backjump to the level it leaves open; false
+  // when the search is complete.
+  bool fold_branch_and_backjump(bool allow_sdb);
+  // Solution-directed backjumping: true when the values fixed so far satisfy
+  // every clause, so the untried values of `level` give the same result, and
+  // the budget allows to count them so.
+  bool may_skip_remaining_values(const prob_info& pinfo, const prob_info& pinfo_update, quant_var* p_var,
+                                 aux::card level, bool allow_sdb);
+  // Removes the value of the finished branch (the one value of its domain on
+  // dl_idx) from the domains from dl_idx - 1 on, and returns it.
+  quant_value take_tried_value(quant_var* p_var, aux::card dl_idx);
+  // Folds a branch into an existential (maximum) or universal (minimum) level.
+  void fold_extremum_probability(const prob_info& pinfo, prob_info& pinfo_update, bool maximum);
+  // Folds a branch into a randomized level, weighted by its value's
+  // probability; with neglect_other_branches the untried values count as
+  // having given the same result.
+  void fold_weighted_probability(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var,
+                                 const quant_value& qval, bool neglect_other_branches, aux::card level);
+  // Folds a branch into its level in expectation mode.
+  void fold_expectation(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var, const quant_value& qval);
+  // Folds the finished branch (pinfo, value qval) into its level's element
+  // and credits the value's activity.
+  void fold_branch(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var, const quant_value& qval,
+                   bool neglect_other_branches, aux::card level);
+  // With the solution cache, marks the current node solved when the level's
+  // result is exactly 1 with nothing left open.
+  void mark_level_solved(const prob_info& level_info);
+  // False when the level closes now (its result can no longer matter, its
+  // domain is exhausted, or its other values may be skipped); the level is
+  // then folded into the one below in the next round.
+  bool level_stays_open(prob_info& pinfo_update, quant_var* p_var, aux::card level, bool neglect_other_branches);
+
+ public:
   // The expected value is not defined over a universal quantifier: the run
   // ends with a message and status 1.
   [[noreturn]] void refuse_universal_in_expectation();
@@ -383,7 +495,62 @@ class tovi_solver {
   bool strongsat_check();
 
   bool decide(bool& search_completed);
+
+ private:
+  // Steps of decide.
+  enum class bisection_step {
+    decided,         // a probe was posted (or the implication queue holds work)
+    retry,           // nothing to probe in this window: decide again
+    search_complete  // closing the branch completed the search
+  };
+  // One step of the bisection that searches the maximum of the expectation
+  // variable once the quantifier prefix is decided.
+  bisection_step bisect_expectation();
+  // Splits the next splittable variable of the cyclic decision order; false
+  // when none is left (the box is a leaf).
+  bool split_next_variable();
+  // Splits x at new_bound and keeps one side, on a new level.
+  void split_by_width(variable* x, double lb, double ub, double new_bound);
+  // Splits x at a point: each side of the point that is left gets a level.
+  void split_to_point(variable* x, double lb, bool lbs, double ub, bool ubs, double new_bound);
+  void post_split_bound(variable* x, rel_op rel, double value, double lb, double ub);
+  // Moves the cyclic position on after a split of x, unless the decision
+  // order keeps it on x (discrete-first on an integer, VSIDS on an active one).
+  void advance_split_position(variable* x, bool allow_disc_first);
+
+ public:
   bool decide_quant_var(bool& search_completed);
+
+ private:
+  // Steps of decide_quant_var.
+  // What the solution cache and the probability cache made of the current level.
+  enum class cache_outcome {
+    missed,          // neither holds its result: decide as usual
+    answered,        // a cached result closed the branch: start the decision again
+    search_complete  // closing that branch completed the search
+  };
+  cache_outcome consult_quant_caches();
+  // The quantified variable of the current level, the next to decide.
+  quant_var* next_quant_var() const;
+  // How the thresholds settle the subtree below a value before it is searched.
+  enum class subtree_verdict { open, decided_false, decided_true };
+  // The accuracy budget of each branch of the current level (0 in
+  // expectation mode); renews the level's budget fields where a new branch
+  // opens them.
+  long_real budget_of_each_branch(bool is_random, size_t domain_size);
+  // The index in domain of the value to try next, by the value heuristic.
+  size_t choose_quant_value(quant_var* p_var, const std::vector<quant_value>& domain);
+  // The element of the subtree below value v, or the verdict of the
+  // thresholds on it.  others_up: the upper probabilities of the other values
+  // summed up; max_up: the largest of the domain.
+  subtree_verdict child_in_probability_mode(quant_var* p_var, const quant_value& v, long_real others_up,
+                                            long_real max_up, prob_info& child);
+  subtree_verdict child_in_expectation_mode(quant_var* p_var, const quant_value& v, long_real others_up,
+                                            prob_info& child);
+  // Pushes the child element, opens its level and fixes the variable to v.
+  void open_subtree(quant_var* p_var, const quant_value& v, const prob_info& child);
+
+ public:
   void increase_decision_level();
   bool pending_situation_at_level() const;
   bool constr_contains_qvar_less_idx(constraint* c, aux::card idx);
@@ -406,6 +573,23 @@ class tovi_solver {
   bool solution_found_backtrack(prob_interval prob, long_real accuracy);
 
   bool perform_range_estimation();
+
+ private:
+  // Steps of perform_range_estimation.
+  struct range_estimate;
+  // Reports that no solution exists; false.
+  bool range_estimation_unsat();
+  bool search_found_box() const;
+  void start_fresh_search();
+  // Runs one probe low <(=) x <(=) high on its own level; true when the
+  // slice holds a candidate box, whose hull then widens the potential box.
+  bool probe_range_slice(variable* x, double low, bool low_strict, double high, bool high_strict,
+                         range_estimate& est);
+  // Moves one end of x's safe range toward its potential box by probing the
+  // slices between them.
+  void narrow_safe_end(variable* x, bool upper, range_estimate& est);
+
+ public:
   static bool try_to_calc_int_midpoint(const double& lower, bool lower_strict, const double& upper,
                                        bool upper_strict, bool take_floor, aux::integer& result);
 

@@ -1,4 +1,12 @@
 // Scalar types and relation codes shared by the solver and the front end.
+//
+// Texts that stay exactly as they are: the internal checks of the solver are
+// `assert(condition && "text")`, and a failed check prints the condition and
+// its text as written, which failure reports quote.  Such texts are never
+// corrected (even where they name a local that has since been renamed) and
+// never gathered into constants (the check would then print the constant's
+// name).  The texts the solver writes are kept the same way where they are
+// defined: output that users' scripts match.
 #ifndef OSPREL_TOVI_TYPES_H
 #define OSPREL_TOVI_TYPES_H
 

@@ -13,8 +13,8 @@ namespace {
 struct startup_constants {
   double three_pi_lower;
   startup_constants() {
-    three_pi_lower = threePiRounded(true);
-    (void)threePiRounded(false);
+    three_pi_lower = threePiRounded(/*down=*/true);
+    (void)threePiRounded(/*down=*/false);
   }
 };
 startup_constants& startup() {

@@ -24,10 +24,10 @@ rel_op bound_info::invert_relation() const {
   }
 }
 
-int bound_info::stronger_prelude(const bound_info* p_bi) const {
-  if (p_bi == nullptr) return 1;
-  if (p_bi->_var != _var) return 0;
-  return -1;
+bound_info::prelude bound_info::stronger_prelude(const bound_info* p_bi) const {
+  if (p_bi == nullptr) return prelude::stronger;
+  if (p_bi->_var != _var) return prelude::not_stronger;
+  return prelude::undecided;
 }
 
 // ---------------------------------------------------------------------------
@@ -40,8 +40,8 @@ simple_bound* bi_real::gen_negated_sb() {
 }
 
 bool bi_real::is_stronger_than(const bound_info* p_bi) const {
-  const int pre = stronger_prelude(p_bi);
-  if (pre >= 0) return pre == 1;
+  const prelude pre = stronger_prelude(p_bi);
+  if (pre != prelude::undecided) return pre == prelude::stronger;
   assert(p_bi->is_real_bi());
   if (is_lower() != p_bi->is_lower()) return false;
   const aux::real a = _real_value, b = p_bi->get_value();
@@ -70,8 +70,8 @@ simple_bound* bi_int::gen_negated_sb() {
 }
 
 bool bi_int::is_stronger_than(const bound_info* p_bi) const {
-  const int pre = stronger_prelude(p_bi);
-  if (pre >= 0) return pre == 1;
+  const prelude pre = stronger_prelude(p_bi);
+  if (pre != prelude::undecided) return pre == prelude::stronger;
   assert(p_bi->is_int_bi());
   if (is_lower() != p_bi->is_lower()) return false;
   const rel_op rel = p_bi->_rel;
@@ -101,8 +101,8 @@ simple_bound* bi_bool::gen_negated_sb() {
 }
 
 bool bi_bool::is_stronger_than(const bound_info* p_bi) const {
-  const int pre = stronger_prelude(p_bi);
-  if (pre >= 0) return pre == 1;
+  const prelude pre = stronger_prelude(p_bi);
+  if (pre != prelude::undecided) return pre == prelude::stronger;
   assert(p_bi->is_bool_bi());
   if (is_lower() != p_bi->is_lower()) return false;
   const bool other_strict = p_bi->is_strict();

@@ -44,10 +44,10 @@ truth_value binary_cb::eval_sides(const side_bound* s, std::vector<unsigned>& po
                                     positions);
 }
 
-truth_value unary_cb::compute_truth_value() { return truth_value_at(true, 0); }
-truth_value unary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(false, dl); }
-truth_value binary_cb::compute_truth_value() { return truth_value_at(true, 0); }
-truth_value binary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(false, dl); }
+truth_value unary_cb::compute_truth_value() { return truth_value_at(/*current=*/true, 0); }
+truth_value unary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(/*current=*/false, dl); }
+truth_value binary_cb::compute_truth_value() { return truth_value_at(/*current=*/true, 0); }
+truth_value binary_cb::compute_truth_value_dl(aux::card dl) { return truth_value_at(/*current=*/false, dl); }
 
 bool unary_cb::compute_reasons_for_falseness(aux::card dl, std::vector<solver_stack_key>& reasons) {
   return search_reasons(dl, reasons);
@@ -66,14 +66,14 @@ bool complex_bound::search_reasons(aux::card dl, std::vector<solver_stack_key>& 
 
   // Phase A: false already before level dl; the lowest such level decides.
   if (dl > 0) {
-    bool ok = read_sides_at(false, dl - 1, s);
+    bool ok = read_sides_at(/*current=*/false, dl - 1, s);
     assert(ok);
     if (eval_sides(s, positions).is_false()) {
       aux::card upper_dl = dl - 1, lower_dl = 0;
       while (upper_dl > lower_dl) {
         const aux::card mid_dl = lower_dl + (upper_dl - lower_dl) / 2;
         assert(upper_dl > mid_dl);
-        ok = read_sides_at(false, mid_dl, s);
+        ok = read_sides_at(/*current=*/false, mid_dl, s);
         assert(ok);
         positions.clear();
         if (eval_sides(s, positions).is_false())
@@ -82,7 +82,7 @@ bool complex_bound::search_reasons(aux::card dl, std::vector<solver_stack_key>& 
           lower_dl = mid_dl + 1;
         assert(upper_dl >= lower_dl);
       }
-      ok = read_sides_at(false, upper_dl, s);
+      ok = read_sides_at(/*current=*/false, upper_dl, s);
       assert(ok);
       (void)ok;
       positions.clear();
@@ -185,97 +185,56 @@ bool complex_bound::search_reasons(aux::card dl, std::vector<solver_stack_key>& 
 // ---------------------------------------------------------------------------
 // Watch lists
 
-void unary_cb::add_clause_to_WL(clause* cl) {
+// One body for the unary and the binary bound: position k is x, y (, z), the
+// variable of sides 2k and 2k + 1, with its own watched mark.  A variable
+// that stands at two positions is entered twice.
+
+void complex_bound::add_clause_to_WL(clause* cl) {
   const bool was_empty = _clause_WL.empty();
   _clause_WL.push_back(cl);
   if (!was_empty) return;
-  if (!_lhs_var_watched) {
-    _lhs_var->add_cb_to_WL(this);
-    _lhs_var_watched = true;
-  }
-  if (!_var_watched) {
-    _var->add_cb_to_WL(this);
-    _var_watched = true;
+  for (unsigned k = 0; k < num_positions(); ++k) {
+    bool& watched = watched_mark(k);
+    if (watched) continue;
+    position_var(k)->add_cb_to_WL(this);
+    watched = true;
   }
 }
 
-void binary_cb::add_clause_to_WL(clause* cl) {
-  const bool was_empty = _clause_WL.empty();
-  _clause_WL.push_back(cl);
-  if (!was_empty) return;
-  if (!_lhs_var_watched) {
-    _lhs_var->add_cb_to_WL(this);
-    _lhs_var_watched = true;
-  }
-  if (!_var1_watched) {
-    _var1->add_cb_to_WL(this);
-    _var1_watched = true;
-  }
-  if (!_var2_watched) {
-    _var2->add_cb_to_WL(this);
-    _var2_watched = true;
-  }
+bool complex_bound::is_variable_watched(variable* p_v) {
+  assert_position_var(p_v);
+  bool watched = false;
+  for (unsigned k = 0; k < num_positions(); ++k)
+    if (position_var(k) == p_v && watched_mark(k)) watched = true;
+  return watched;
 }
 
-bool unary_cb::is_variable_watched(variable* p_v) {
-  assert((p_v == _lhs_var) || (p_v == _var));
-  return (p_v == _lhs_var && _lhs_var_watched) || (p_v == _var && _var_watched);
-}
-
-bool binary_cb::is_variable_watched(variable* p_v) {
-  assert((p_v == _lhs_var) || (p_v == _var1) || (p_v == _var2));
-  return (p_v == _lhs_var && _lhs_var_watched) || (p_v == _var1 && _var1_watched) ||
-         (p_v == _var2 && _var2_watched);
-}
-
-bool unary_cb::set_var_to_unwatched(variable* p_v) {
-  assert((p_v == _lhs_var) || (p_v == _var));
-  if (p_v == _lhs_var) _lhs_var_watched = false;
-  if (p_v == _var) _var_watched = false;
+bool complex_bound::set_var_to_unwatched(variable* p_v) {
+  assert_position_var(p_v);
+  for (unsigned k = 0; k < num_positions(); ++k)
+    if (position_var(k) == p_v) watched_mark(k) = false;
   return true;
 }
 
-bool binary_cb::set_var_to_unwatched(variable* p_v) {
+void unary_cb::assert_position_var(variable* p_v) const {
+  assert((p_v == _lhs_var) || (p_v == _var));
+  (void)p_v;
+}
+
+void binary_cb::assert_position_var(variable* p_v) const {
   assert((p_v == _lhs_var) || (p_v == _var1) || (p_v == _var2));
-  if (p_v == _lhs_var) _lhs_var_watched = false;
-  if (p_v == _var1) _var1_watched = false;
-  if (p_v == _var2) _var2_watched = false;
-  return true;
+  (void)p_v;
 }
 
-void unary_cb::hard_removing_entry_from_WL() {
-  if (_lhs_var_watched) {
-    _lhs_var->remove_cb_from_WL(this);
-    _lhs_var_watched = false;
-  }
-  if (_var_watched) {
-    _var->remove_cb_from_WL(this);
-    _var_watched = false;
+void complex_bound::hard_removing_entry_from_WL() {
+  for (unsigned k = 0; k < num_positions(); ++k) {
+    bool& watched = watched_mark(k);
+    if (!watched) continue;
+    position_var(k)->remove_cb_from_WL(this);
+    watched = false;
   }
 }
 
-void binary_cb::hard_removing_entry_from_WL() {
-  if (_lhs_var_watched) {
-    _lhs_var->remove_cb_from_WL(this);
-    _lhs_var_watched = false;
-  }
-  if (_var1_watched) {
-    _var1->remove_cb_from_WL(this);
-    _var1_watched = false;
-  }
-  if (_var2_watched) {
-    _var2->remove_cb_from_WL(this);
-    _var2_watched = false;
-  }
-}
-
-void unary_cb::collect_vars(std::vector<variable*>& out) {
-  out.push_back(_lhs_var);
-  out.push_back(_var);
-}
-
-void binary_cb::collect_vars(std::vector<variable*>& out) {
-  out.push_back(_lhs_var);
-  out.push_back(_var1);
-  out.push_back(_var2);
+void complex_bound::collect_vars(std::vector<variable*>& out) {
+  for (unsigned k = 0; k < num_positions(); ++k) out.push_back(position_var(k));
 }

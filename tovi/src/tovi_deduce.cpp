@@ -63,11 +63,11 @@ void generate_new_end(bool is_lb, variable* var, bool new_strict, bool is_int, b
 void complex_bound::generate_new_ub_vec(variable* var, bool new_strict, bool is_int, bool is_bool,
                                         aux::real new_value, aux::real cur_value, bool cur_strict,
                                         const std::vector<solver_stack_key>& reasons, std::vector<bound_info*>& out) {
-  generate_new_end(false, var, new_strict, is_int, is_bool, new_value, cur_value, cur_strict, reasons, out);
+  generate_new_end(/*is_lb=*/false, var, new_strict, is_int, is_bool, new_value, cur_value, cur_strict, reasons, out);
 }
 
 void complex_bound::generate_new_lb_vec(variable* var, bool new_strict, bool is_int, bool is_bool,
                                         aux::real new_value, aux::real cur_value, bool cur_strict,
                                         const std::vector<solver_stack_key>& reasons, std::vector<bound_info*>& out) {
-  generate_new_end(true, var, new_strict, is_int, is_bool, new_value, cur_value, cur_strict, reasons, out);
+  generate_new_end(/*is_lb=*/true, var, new_strict, is_int, is_bool, new_value, cur_value, cur_strict, reasons, out);
 }

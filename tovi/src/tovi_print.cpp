@@ -1,6 +1,8 @@
 // All text the solver writes: names of variables, constraints, records and
 // clauses, intervals, the settings and statistics blocks and solutions.
-// Every floating-point number is written under round-to-nearest.
+// Every floating-point number is written under round-to-nearest.  Each text
+// here is output that users' scripts match: keep it exactly as it is,
+// spacing included.
 #include "tovi_print.h"
 
 #include <cassert>
@@ -105,12 +107,15 @@ void forall_var::print_type(std::ostream& os) const { os << "forall    "; }
 void random_var::print_type(std::ostream& os) const { os << "random    "; }
 
 namespace {
+const char* const kPointIntervalText = " (point interval)";
+const char* const kDecisionsOnText = "(of these:) Number of decisions on ";
+
 void print_width(aux::real lb, aux::real ub, std::ostream& os) {
   const aux::real w = ub - lb;
   if (w != 0.0)
     os << " (width: " << nearest(w) << ")";
   else
-    os << " (point interval)";
+    os << kPointIntervalText;
 }
 }  // namespace
 
@@ -127,9 +132,9 @@ void variable::print_interval(bool initial, aux::card decimals, std::ostream& os
     return;
   }
   os << " " << (ls ? "(" : "[");
-  print_rounded_number(lb, decimals, true, os);
+  print_rounded_number(lb, decimals, /*down=*/true, os);
   os << ",";
-  print_rounded_number(ub, decimals, false, os);
+  print_rounded_number(ub, decimals, /*down=*/false, os);
   os << (us ? ")" : "]");
   print_width(lb, ub, os);
 }
@@ -147,14 +152,14 @@ void int_var::print_initial_interval(aux::card, std::ostream& os) const {
   if (w != 0)
     os << " (width: " << w << ")";
   else
-    os << " (point interval)";
+    os << kPointIntervalText;
 }
 
 void real_var::print_initial_interval(aux::card decimals, std::ostream& os) const {
   os << " in " << (_init_lb_strict ? "(" : "[");
-  print_rounded_number(_init_lb, decimals, true, os);
+  print_rounded_number(_init_lb, decimals, /*down=*/true, os);
   os << ",";
-  print_rounded_number(_init_ub, decimals, false, os);
+  print_rounded_number(_init_ub, decimals, /*down=*/false, os);
   os << (_init_ub_strict ? ")" : "]");
   print_width(_init_lb, _init_ub, os);
 }
@@ -204,7 +209,7 @@ bool quant_var::check_consistency() {
     print_current_domain();
     std::cout << "." << std::endl;
     std::cout << "Interval is ";
-    print_interval(false, 8, std::cout);
+    print_interval(/*initial=*/false, 8, std::cout);
     std::cout << "." << std::endl;
     delete qv_lb;
     delete qv_ub;
@@ -363,7 +368,7 @@ void constraint::print_with_bounds() {
     v->print_type(std::cout);
     v->print_name(std::cout);
     std::cout << " in";
-    v->print_interval(false, 8, std::cout);
+    v->print_interval(/*initial=*/false, 8, std::cout);
     std::cout << std::endl;
   }
 }
@@ -418,14 +423,14 @@ void tovi_solver::print_declaration() {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(true, 8, std::cout);
+    v->print_interval(/*initial=*/true, 8, std::cout);
     std::cout << std::endl;
   }
   for (variable* v : _vars) {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(true, _post_decimal_positions, std::cout);
+    v->print_interval(/*initial=*/true, _post_decimal_positions, std::cout);
     std::cout << std::endl;
   }
   std::cout << std::endl;
@@ -437,14 +442,14 @@ void tovi_solver::print_interval_assignment() {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(false, 8, std::cout);
+    v->print_interval(/*initial=*/false, 8, std::cout);
     std::cout << std::endl;
   }
   for (variable* v : _vars) {
     v->print_type(std::cout);
     std::cout << "  ";
     v->print_name(std::cout);
-    v->print_interval(false, _post_decimal_positions, std::cout);
+    v->print_interval(/*initial=*/false, _post_decimal_positions, std::cout);
     std::cout << std::endl;
   }
   std::cout << std::endl;
@@ -495,13 +500,13 @@ void tovi_solver::print_settings() {
   os << "Target thresholds          : ";
   assert(!(_prob_stack.empty()));
   if (!_expected_value) {
-    print_rounded_number(_prob_stack[0]._thresholds._prob_low, _post_decimal_positions, true, os);
+    print_rounded_number(_prob_stack[0]._thresholds._prob_low, _post_decimal_positions, /*down=*/true, os);
     os << " / ";
-    print_rounded_number(_prob_stack[0]._thresholds._prob_up, _post_decimal_positions, false, os);
+    print_rounded_number(_prob_stack[0]._thresholds._prob_up, _post_decimal_positions, /*down=*/false, os);
   } else {
-    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_low, _post_decimal_positions, true, os);
+    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_low, _post_decimal_positions, /*down=*/true, os);
     os << " / ";
-    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_up, _post_decimal_positions, false, os);
+    print_rounded_number(_prob_stack[0]._thresholds_exp._exp_val_up, _post_decimal_positions, /*down=*/false, os);
   }
   os << std::endl;
   assert(!(_decide_quant_val_most_impact && _decide_quant_val_random));
@@ -548,9 +553,9 @@ void tovi_solver::print_stats(bool with_result) {
   os << "Number of problem clauses              : " << (_base_clauses[0].size() + _base_clauses[1].size())
      << std::endl;
   pair("Number of decisions (current / total)  : ", _num_decisions, _num_decisions_total);
-  os << "(of these:) Number of decisions on " << std::endl;
+  os << kDecisionsOnText << std::endl;
   pair("            quantified variables       : ", _num_quant_decisions, _num_quant_decisions_total);
-  os << "(of these:) Number of decisions on " << std::endl;
+  os << kDecisionsOnText << std::endl;
   pair("            non-singleton domains      : ", _num_non_singleton_decisions, _num_non_singleton_decisions_total);
   pair("Number of assignments                  : ", _num_assignments, _num_assignments_total);
   pair("    Number of IQ additions             : ", _num_iq_additions, _num_iq_additions_total);
@@ -558,9 +563,9 @@ void tovi_solver::print_stats(bool with_result) {
   pair("Maximum number of deductions per DL    : ", _max_num_deductions_per_dl, _max_num_deductions_per_dl_total);
   pair("Number of conflicts                    : ", _num_conflicts, _num_conflicts_total);
   os << "Average size of learnt clauses         : ";
-  print_rounded_number(_mean_learnt_clause_size, 1, false, os);
+  print_rounded_number(_mean_learnt_clause_size, 1, /*down=*/false, os);
   os << " / ";
-  print_rounded_number(_mean_learnt_clause_size_total, 1, false, os);
+  print_rounded_number(_mean_learnt_clause_size_total, 1, /*down=*/false, os);
   os << std::endl;
   pair("Maximum backjump distance              : ", _max_backjump_distance, _max_backjump_distance_total);
   os << "SAT / UNKNOWN                          : ";
@@ -572,7 +577,7 @@ void tovi_solver::print_stats(bool with_result) {
     // printed rounded down.
     const double pct = aux::div_up(100.0 * static_cast<double>(_num_solutions),
                                    static_cast<double>(_num_solutions) + static_cast<double>(_num_candidate_solutions));
-    print_rounded_number(pct, 2, true, os);
+    print_rounded_number(pct, 2, /*down=*/true, os);
     os << "%";
   }
   os << " (" << _num_solutions << " / " << _num_candidate_solutions << ")" << std::endl;
@@ -589,9 +594,9 @@ void tovi_solver::print_stats(bool with_result) {
       assert(_prob_stack.size() == 1);
       assert(_prob_stack[0]._exp_val._exp_val_low <= _prob_stack[0]._exp_val._exp_val_up);
       os << "Conditional expectation                : " << "[";
-      print_rounded_number(_prob_stack[0]._exp_val._exp_val_low, _post_decimal_positions, true, os);
+      print_rounded_number(_prob_stack[0]._exp_val._exp_val_low, _post_decimal_positions, /*down=*/true, os);
       os << ",";
-      print_rounded_number(_prob_stack[0]._exp_val._exp_val_up, _post_decimal_positions, false, os);
+      print_rounded_number(_prob_stack[0]._exp_val._exp_val_up, _post_decimal_positions, /*down=*/false, os);
       os << "]" << std::endl;
     }
   } else {
@@ -603,9 +608,9 @@ void tovi_solver::print_stats(bool with_result) {
       assert(_prob_stack.size() == 1);
       assert(_prob_stack[0]._prob._prob_low <= _prob_stack[0]._prob._prob_up);
       os << "Probability of satisfaction in         : " << "[";
-      print_rounded_number(_prob_stack[0]._prob._prob_low, _post_decimal_positions, true, os);
+      print_rounded_number(_prob_stack[0]._prob._prob_low, _post_decimal_positions, /*down=*/true, os);
       os << ",";
-      print_rounded_number(_prob_stack[0]._prob._prob_up, _post_decimal_positions, false, os);
+      print_rounded_number(_prob_stack[0]._prob._prob_up, _post_decimal_positions, /*down=*/false, os);
       os << "]" << std::endl;
       os << "Accuracy of result                     : " << nearest(_prob_stack[0]._current_inaccuracy) << std::endl;
     }

@@ -215,9 +215,7 @@ bool tovi_solver::learning_backtrack(prob_interval prob, long_real inaccuracy) {
   ++_num_cached_prob_deductions;
   assert(!learnt_probabilities[_dl].empty());
   clear_iq();
-  const int level = quant_backtrack(false);
-  if (level < 0) return false;
-  backjump(static_cast<aux::card>(level));
+  if (!fold_branch_and_backjump(/*allow_sdb=*/false)) return false;
   assert(_prob_stack.size() == _dl + 1);
   return true;
 }
@@ -238,9 +236,7 @@ bool tovi_solver::solution_found_backtrack(prob_interval prob, long_real accurac
     top._current_inaccuracy = accuracy;
   }
   clear_iq();
-  const int level = quant_backtrack(true);
-  if (level < 0) return false;
-  backjump(static_cast<aux::card>(level));
+  if (!fold_branch_and_backjump(/*allow_sdb=*/true)) return false;
   assert(_prob_stack.size() == _dl + 1);
   return true;
 }

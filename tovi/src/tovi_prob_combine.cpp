@@ -123,9 +123,286 @@ bool tovi_solver::perform_backtrack_pruned_forall() {
       set_max_resolution_last_prob_stack_element();
     }
   }
-  const int level = quant_backtrack(false);
-  if (level < 0) return false;
+  return fold_branch_and_backjump(/*allow_sdb=*/false);
+}
+
+bool tovi_solver::fold_branch_and_backjump(bool allow_sdb) {
+  const int level = quant_backtrack(allow_sdb);
+  if (level == search_complete) return false;
   backjump(static_cast<aux::card>(level));
+  return true;
+}
+
+bool tovi_solver::may_skip_remaining_values(const prob_info& pinfo, const prob_info& pinfo_update, quant_var* p_var,
+                                            aux::card level, bool allow_sdb) {
+  long_real res = pinfo_update._prob_res_for_each_branch_next_dl;
+  const size_t n_level = p_var->get_domain(level).size();
+  // The budget the finished branch did not use is shared by the values
+  // still to come.
+  if (p_var->is_random_var() && n_level > 1)
+    res = aux::add_down(res, aux::div_down(pinfo._saved_resolution, static_cast<long_real>(n_level - 1)));
+  const bool sdb_allowed = res >= aux::mul_down(pinfo._current_inaccuracy, pinfo._weight_current_subtree_max);
+  assert(sdb_allowed || _probability_resolution > 0.0L);
+  if (_solution_directed_backjumping && allow_sdb && n_level > 1 && sdb_allowed) {
+    assert(!_expected_value);
+    return clauses_satisfied_by_quant_prefix(level);
+  }
+  return false;
+}
+
+quant_value tovi_solver::take_tried_value(quant_var* p_var, aux::card dl_idx) {
+  const aux::card level = dl_idx - 1;
+  const std::vector<quant_value>& fixed = p_var->get_domain(dl_idx);
+  assert(fixed.size() == 1 && "domain.size() == 1");
+  const quant_value qval = fixed[0];
+  bool ok = p_var->remove_value_from_domains(qval._val, level);
+  assert(ok);
+  (void)ok;
+  return qval;
+}
+
+void tovi_solver::fold_extremum_probability(const prob_info& pinfo, prob_info& pinfo_update, bool maximum) {
+  long_real low, up;
+  if (!pinfo_update._probs_valid) {
+    low = pinfo._prob._prob_low;
+    up = pinfo._prob._prob_up;
+    pinfo_update._probs_valid = true;
+    assert(pinfo_update._saved_resolution == 0.0L);
+    pinfo_update._saved_resolution = pinfo._saved_resolution;
+    pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
+  } else {
+    const long_real ol = pinfo_update._prob._prob_low, ou = pinfo_update._prob._prob_up;
+    const long_real bl = pinfo._prob._prob_low, bu = pinfo._prob._prob_up;
+    bool moved_low, moved_up;
+    if (maximum) {
+      moved_low = bl > ol;
+      moved_up = bu > ou;
+    } else {
+      moved_low = bl < ol;
+      moved_up = bu < ou;
+    }
+    low = moved_low ? bl : ol;
+    up = moved_up ? bu : ou;
+    // The accuracy bookkeeping follows the ends the branch moved.
+    if (moved_low && moved_up) {
+      pinfo_update._saved_resolution = pinfo._saved_resolution;
+      pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
+    } else if (moved_low || moved_up) {
+      if (pinfo._saved_resolution < pinfo_update._saved_resolution)
+        pinfo_update._saved_resolution = pinfo._saved_resolution;
+      if (pinfo._current_inaccuracy > pinfo_update._current_inaccuracy)
+        pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
+    }
+  }
+  assert(low <= up);
+  pinfo_update._prob = prob_interval(low, up);
+}
+
+void tovi_solver::fold_weighted_probability(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var,
+                                            const quant_value& qval, bool neglect_other_branches, aux::card level) {
+  const long_real p_low = qval._prob_iv._prob_low, p_up = qval._prob_iv._prob_up;
+  long_real low, up;
+  const long_real computed_prob_low = aux::mul_down(p_low, pinfo._prob._prob_low);
+  const long_real computed_prob_up = aux::mul_up(p_up, pinfo._prob._prob_up);
+  assert(computed_prob_low <= computed_prob_up);
+  if (!pinfo_update._probs_valid) {
+    assert(pinfo_update._current_inaccuracy == 0.0L);
+    pinfo_update._probs_valid = true;
+    low = computed_prob_low;
+    up = computed_prob_up;
+  } else {
+    low = aux::add_down(pinfo_update._prob._prob_low, computed_prob_low);
+    up = aux::add_up(pinfo_update._prob._prob_up, computed_prob_up);
+  }
+  assert(pinfo_update._saved_resolution == 0.0L);
+  pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, pinfo._saved_resolution);
+  pinfo_update._current_inaccuracy =
+      aux::add_up(pinfo_update._current_inaccuracy, aux::mul_up(p_up, pinfo._current_inaccuracy));
+  if (neglect_other_branches) {
+    // The values still untried are folded in as if each had given the
+    // finished branch's result.
+    const std::vector<quant_value>& rest = p_var->get_domain(level);
+    long_real sum_low = 0.0L, sum_up = 0.0L;
+    for (const quant_value& w : rest) {
+      assert(w._val != qval._val && "domain[i]._val != qval._val");
+      sum_low = aux::add_down(sum_low, w._prob_iv._prob_low);
+    }
+    for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
+    low = aux::add_down(low, aux::mul_down(sum_low, pinfo._prob._prob_low));
+    const long_real count = static_cast<long_real>(rest.size());
+    long_real t;
+    if (pinfo._current_inaccuracy == 0.0L) {
+      t = aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl);
+    } else {
+      const long_real s = sum_up < 1.0L ? sum_up : 1.0L;
+      const long_real spent =
+          aux::mul_up(aux::mul_up(pinfo_update._weight_current_subtree_actual, s), pinfo._current_inaccuracy);
+      t = aux::sub_down(aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl), spent);
+      pinfo_update._current_inaccuracy =
+          aux::add_up(pinfo_update._current_inaccuracy, aux::mul_up(s, pinfo._current_inaccuracy));
+    }
+    if (pinfo_update._current_inaccuracy > 1.0L) pinfo_update._current_inaccuracy = 1.0L;
+    if (t < 0.0L) t = 0.0L;
+    pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, t);
+    up = aux::add_up(up, aux::mul_up(sum_up, pinfo._prob._prob_up));
+  }
+  assert(low <= up);
+  pinfo_update._prob = prob_interval(low, up);
+}
+
+void tovi_solver::fold_expectation(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var,
+                                   const quant_value& qval) {
+  assert(!pinfo._probs_valid && pinfo._exp_val_valid);
+  assert(pinfo._exp_val._exp_val_low <= pinfo._exp_val._exp_val_up);
+  assert(_p_expect_variable != nullptr);
+  const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+  if (p_var->is_forall_var()) refuse_universal_in_expectation();
+  if (p_var->is_exist_var()) {
+    if (!pinfo_update._exp_val_valid) {
+      pinfo_update._exp_val = pinfo._exp_val;
+      pinfo_update._exp_val_valid = true;
+    } else {
+      const exp_val_interval& a = pinfo_update._exp_val;
+      const exp_val_interval& b = pinfo._exp_val;
+      pinfo_update._exp_val = exp_val_interval(a._exp_val_low > b._exp_val_low ? a._exp_val_low : b._exp_val_low,
+                                               a._exp_val_up > b._exp_val_up ? a._exp_val_up : b._exp_val_up);
+    }
+    return;
+  }
+  assert(p_var->is_random_var());
+  // The level's expectation is the least value plus the probability-weighted
+  // excess of each branch over it.
+  const long_real p_low = qval._prob_iv._prob_low, p_up = qval._prob_iv._prob_up;
+  const aux::real d = aux::sub_down(pinfo._exp_val._exp_val_low, minimum_exp_val);
+  const aux::real e = aux::sub_up(pinfo._exp_val._exp_val_up, minimum_exp_val);
+  aux::round_down();
+  const aux::real pd = static_cast<aux::real>(aux::opaque(d >= 0.0 ? p_low : p_up));
+  aux::round_up();
+  const aux::real pe = static_cast<aux::real>(aux::opaque(e >= 0.0 ? p_up : p_low));
+  const aux::real computed_exp_low_inc = aux::mul_down(d, pd);
+  const aux::real computed_exp_up_inc = aux::mul_up(e, pe);
+  assert(computed_exp_low_inc <= computed_exp_up_inc);
+  if (!pinfo_update._exp_val_valid) {
+    pinfo_update._exp_val = exp_val_interval(minimum_exp_val, minimum_exp_val);
+    pinfo_update._exp_val_valid = true;
+  }
+  const aux::real exp_low_temp = aux::add_down(pinfo_update._exp_val._exp_val_low, computed_exp_low_inc);
+  const aux::real exp_up_temp = aux::add_up(pinfo_update._exp_val._exp_val_up, computed_exp_up_inc);
+  assert(exp_low_temp <= exp_up_temp);
+  pinfo_update._exp_val = exp_val_interval(exp_low_temp, exp_up_temp);
+}
+
+void tovi_solver::fold_branch(const prob_info& pinfo, prob_info& pinfo_update, quant_var* p_var,
+                              const quant_value& qval, bool neglect_other_branches, aux::card level) {
+  if (!_expected_value) {
+    assert(!pinfo._exp_val_valid);
+    if (p_var->is_exist_var() || p_var->is_forall_var()) {
+      fold_extremum_probability(pinfo, pinfo_update, /*maximum=*/p_var->is_exist_var());
+    } else {
+      assert(p_var->is_random_var());
+      fold_weighted_probability(pinfo, pinfo_update, p_var, qval, neglect_other_branches, level);
+    }
+    // Clip: outward rounding may push an end above 1.
+    long_real low = pinfo_update._prob._prob_low, up = pinfo_update._prob._prob_up;
+    if (low > 1.0L) {
+      low = 1.0L;
+      pinfo_update._current_inaccuracy = 0.0L;
+    }
+    if (up > 1.0L) up = 1.0L;
+    assert(low >= 0.0L && up <= 1.0L);
+    pinfo_update._prob = prob_interval(low, up);
+  } else {
+    fold_expectation(pinfo, pinfo_update, p_var, qval);
+  }
+
+  if (_decide_quant_val_most_impact || _decide_quant_val_less_impact) {
+    if (_expected_value) {
+      assert(pinfo._exp_val_valid && !neglect_other_branches);
+      update_activities(p_var, qval, pinfo._exp_val._exp_val_low, pinfo._exp_val._exp_val_up,
+                        /*neglect_other_branches=*/false, level);
+    } else {
+      update_activities(p_var, qval, pinfo._prob._prob_low, pinfo._prob._prob_up, neglect_other_branches, level);
+    }
+  }
+}
+
+void tovi_solver::mark_level_solved(const prob_info& level_info) {
+  const prob_interval& pr = level_info._prob;
+  if (_solution_learning && pr._prob_up >= 1.0L && level_info._current_inaccuracy <= 0.0L &&
+      !level_info._closed_early) {
+    assert(level_info._probs_valid && pr._prob_up == 1.0L);
+    mark_solution_node(pr, level_info._current_inaccuracy);
+  }
+}
+
+bool tovi_solver::level_stays_open(prob_info& pinfo_update, quant_var* p_var, aux::card level,
+                                   bool neglect_other_branches) {
+  const prob_interval& pr = pinfo_update._prob;
+  if (neglect_other_branches) {
+    mark_level_solved(pinfo_update);
+    return false;
+  }
+  const std::vector<quant_value>& rest = p_var->get_domain(level);
+  if (!_expected_value && !p_var->is_forall_var()) {
+    if (pr._prob_low > pinfo_update._thresholds._prob_up) {
+      widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+      return false;
+    }
+    if (pr._prob_low >= 1.0L) {
+      assert(pr._prob_low == 1.0L);
+      set_max_resolution_last_prob_stack_element();
+      mark_level_solved(pinfo_update);
+      return false;
+    }
+  }
+  if (_expected_value) {
+    const exp_val_interval& ev = pinfo_update._exp_val;
+    if (ev._exp_val_low > pinfo_update._thresholds_exp._exp_val_up) {
+      widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+      return false;
+    }
+    assert(pinfo_update._domain_exp_val._exp_val_low <= pinfo_update._domain_exp_val._exp_val_up);
+    if (ev._exp_val_low >= pinfo_update._domain_exp_val._exp_val_up) return false;
+  }
+  if (rest.empty()) {
+    if (!_expected_value) mark_level_solved(pinfo_update);
+    return false;
+  }
+  if (!_expected_value) {
+    if (p_var->is_forall_var()) {
+      if (pr._prob_up < pinfo_update._thresholds._prob_low) {
+        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+        return false;
+      }
+      if (pr._prob_up <= 0.0L) {
+        assert(pr._prob_up == 0.0L);
+        set_max_resolution_last_prob_stack_element();
+        return false;
+      }
+    } else if (p_var->is_random_var()) {
+      // Even the untried values all at probability 1 cannot reach the lower
+      // threshold.
+      long_real reach = pr._prob_up;
+      for (const quant_value& w : rest) reach = aux::add_up(reach, w._prob_iv._prob_up);
+      if (reach < pinfo_update._thresholds._prob_low) {
+        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+        return false;
+      }
+    }
+  } else if (p_var->is_random_var()) {
+    const aux::real maximum_exp_val = pinfo_update._domain_exp_val._exp_val_up;
+    const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+    assert(maximum_exp_val >= minimum_exp_val);
+    long_real sum_up = 0.0L;
+    for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
+    const aux::real reach =
+        aux::add_up(pinfo_update._exp_val._exp_val_up,
+                    aux::mul_up(aux::sub_up(maximum_exp_val, minimum_exp_val), static_cast<aux::real>(sum_up)));
+    if (pinfo_update._thresholds_exp._exp_val_low > reach) {
+      widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -138,6 +415,8 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
     _max_exp_ub = 1e9;
     _max_exp_lb = _p_expect_variable->get_init_interval_exp()._exp_val_low;
   }
+  // Each round folds the top branch into its level; a level that closes is
+  // folded into the level below in the next round.
   for (;;) {
     assert(!_prob_stack.empty());
     assert(_expected_value || _prob_stack.back()._probs_valid);
@@ -146,7 +425,7 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
       assert(!_expected_value);
       complete_learnt_situation();
     }
-    if (_prob_stack.size() == 1) return -1;
+    if (_prob_stack.size() == 1) return search_complete;
 
     const aux::card dl_idx = static_cast<aux::card>(_prob_stack.size() - 1);
     const prob_info pinfo = _prob_stack.back();
@@ -162,241 +441,10 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
       assert(_prob_stack.size() == _solution_tree.get_depth() + 1);
     }
 
-    // May the remaining values of this level be skipped because the values
-    // fixed so far already satisfy every clause?
-    long_real res = pinfo_update._prob_res_for_each_branch_next_dl;
-    const size_t n_level = p_var->get_domain(level).size();
-    if (p_var->is_random_var() && n_level > 1)
-      res = aux::add_down(res, aux::div_down(pinfo._saved_resolution, static_cast<long_real>(n_level - 1)));
-    const bool sdb_allowed =
-        res >= aux::mul_down(pinfo._current_inaccuracy, pinfo._weight_current_subtree_max);
-    assert(sdb_allowed || _probability_resolution > 0.0L);
-    bool neglect_other_branches = false;
-    if (_solution_directed_backjumping && allow_sdb && n_level > 1 && sdb_allowed) {
-      assert(!_expected_value);
-      neglect_other_branches = clauses_satisfied_by_quant_prefix(level);
-    }
-
-    const std::vector<quant_value>& fixed = p_var->get_domain(dl_idx);
-    assert(fixed.size() == 1 && "domain.size() == 1");
-    const quant_value qval = fixed[0];
-    bool ok = p_var->remove_value_from_domains(qval._val, level);
-    assert(ok);
-    (void)ok;
+    const bool neglect_other_branches = may_skip_remaining_values(pinfo, pinfo_update, p_var, level, allow_sdb);
+    const quant_value qval = take_tried_value(p_var, dl_idx);
     assert(pinfo._current_inaccuracy >= 0.0L && pinfo._current_inaccuracy <= 1.0L);
-
-    const long_real p_low = qval._prob_iv._prob_low, p_up = qval._prob_iv._prob_up;
-
-    if (!_expected_value) {
-      assert(!pinfo._exp_val_valid);
-      long_real low, up;
-      if (p_var->is_exist_var() || p_var->is_forall_var()) {
-        const bool maximum = p_var->is_exist_var();
-        if (!pinfo_update._probs_valid) {
-          low = pinfo._prob._prob_low;
-          up = pinfo._prob._prob_up;
-          pinfo_update._probs_valid = true;
-          assert(pinfo_update._saved_resolution == 0.0L);
-          pinfo_update._saved_resolution = pinfo._saved_resolution;
-          pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
-        } else {
-          const long_real ol = pinfo_update._prob._prob_low, ou = pinfo_update._prob._prob_up;
-          const long_real bl = pinfo._prob._prob_low, bu = pinfo._prob._prob_up;
-          bool moved_low, moved_up;
-          if (maximum) {
-            moved_low = bl > ol;
-            moved_up = bu > ou;
-          } else {
-            moved_low = bl < ol;
-            moved_up = bu < ou;
-          }
-          low = moved_low ? bl : ol;
-          up = moved_up ? bu : ou;
-          if (moved_low && moved_up) {
-            pinfo_update._saved_resolution = pinfo._saved_resolution;
-            pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
-          } else if (moved_low || moved_up) {
-            if (pinfo._saved_resolution < pinfo_update._saved_resolution)
-              pinfo_update._saved_resolution = pinfo._saved_resolution;
-            if (pinfo._current_inaccuracy > pinfo_update._current_inaccuracy)
-              pinfo_update._current_inaccuracy = pinfo._current_inaccuracy;
-          }
-        }
-        assert(low <= up);
-        pinfo_update._prob = prob_interval(low, up);
-      } else {
-        assert(p_var->is_random_var());
-        const long_real computed_prob_low = aux::mul_down(p_low, pinfo._prob._prob_low);
-        const long_real computed_prob_up = aux::mul_up(p_up, pinfo._prob._prob_up);
-        assert(computed_prob_low <= computed_prob_up);
-        if (!pinfo_update._probs_valid) {
-          assert(pinfo_update._current_inaccuracy == 0.0L);
-          pinfo_update._probs_valid = true;
-          low = computed_prob_low;
-          up = computed_prob_up;
-        } else {
-          low = aux::add_down(pinfo_update._prob._prob_low, computed_prob_low);
-          up = aux::add_up(pinfo_update._prob._prob_up, computed_prob_up);
-        }
-        assert(pinfo_update._saved_resolution == 0.0L);
-        pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, pinfo._saved_resolution);
-        pinfo_update._current_inaccuracy = aux::add_up(pinfo_update._current_inaccuracy,
-                                                       aux::mul_up(p_up, pinfo._current_inaccuracy));
-        if (neglect_other_branches) {
-          const std::vector<quant_value>& rest = p_var->get_domain(level);
-          long_real sum_low = 0.0L, sum_up = 0.0L;
-          for (const quant_value& w : rest) {
-            assert(w._val != qval._val && "domain[i]._val != qval._val");
-            sum_low = aux::add_down(sum_low, w._prob_iv._prob_low);
-          }
-          for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
-          low = aux::add_down(low, aux::mul_down(sum_low, pinfo._prob._prob_low));
-          const long_real count = static_cast<long_real>(rest.size());
-          long_real t;
-          if (pinfo._current_inaccuracy == 0.0L) {
-            t = aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl);
-          } else {
-            const long_real s = sum_up < 1.0L ? sum_up : 1.0L;
-            const long_real spent = aux::mul_up(aux::mul_up(pinfo_update._weight_current_subtree_actual, s),
-                                                pinfo._current_inaccuracy);
-            t = aux::sub_down(aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl), spent);
-            pinfo_update._current_inaccuracy =
-                aux::add_up(pinfo_update._current_inaccuracy, aux::mul_up(s, pinfo._current_inaccuracy));
-          }
-          if (pinfo_update._current_inaccuracy > 1.0L) pinfo_update._current_inaccuracy = 1.0L;
-          if (t < 0.0L) t = 0.0L;
-          pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, t);
-          up = aux::add_up(up, aux::mul_up(sum_up, pinfo._prob._prob_up));
-        }
-        assert(low <= up);
-      }
-      // Clip: outward rounding may push an end above 1.
-      if (low > 1.0L) {
-        low = 1.0L;
-        pinfo_update._current_inaccuracy = 0.0L;
-      }
-      if (up > 1.0L) up = 1.0L;
-      assert(low >= 0.0L && up <= 1.0L);
-      pinfo_update._prob = prob_interval(low, up);
-    } else {
-      assert(!pinfo._probs_valid && pinfo._exp_val_valid);
-      assert(pinfo._exp_val._exp_val_low <= pinfo._exp_val._exp_val_up);
-      assert(_p_expect_variable != nullptr);
-      const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
-      if (p_var->is_forall_var()) refuse_universal_in_expectation();
-      if (p_var->is_exist_var()) {
-        if (!pinfo_update._exp_val_valid) {
-          pinfo_update._exp_val = pinfo._exp_val;
-          pinfo_update._exp_val_valid = true;
-        } else {
-          const exp_val_interval& a = pinfo_update._exp_val;
-          const exp_val_interval& b = pinfo._exp_val;
-          pinfo_update._exp_val = exp_val_interval(a._exp_val_low > b._exp_val_low ? a._exp_val_low : b._exp_val_low,
-                                                   a._exp_val_up > b._exp_val_up ? a._exp_val_up : b._exp_val_up);
-        }
-      } else {
-        assert(p_var->is_random_var());
-        const aux::real d = aux::sub_down(pinfo._exp_val._exp_val_low, minimum_exp_val);
-        const aux::real e = aux::sub_up(pinfo._exp_val._exp_val_up, minimum_exp_val);
-        aux::round_down();
-        const aux::real pd = static_cast<aux::real>(aux::opaque(d >= 0.0 ? p_low : p_up));
-        aux::round_up();
-        const aux::real pe = static_cast<aux::real>(aux::opaque(e >= 0.0 ? p_up : p_low));
-        const aux::real computed_exp_low_inc = aux::mul_down(d, pd);
-        const aux::real computed_exp_up_inc = aux::mul_up(e, pe);
-        assert(computed_exp_low_inc <= computed_exp_up_inc);
-        if (!pinfo_update._exp_val_valid) {
-          pinfo_update._exp_val = exp_val_interval(minimum_exp_val, minimum_exp_val);
-          pinfo_update._exp_val_valid = true;
-        }
-        const aux::real exp_low_temp = aux::add_down(pinfo_update._exp_val._exp_val_low, computed_exp_low_inc);
-        const aux::real exp_up_temp = aux::add_up(pinfo_update._exp_val._exp_val_up, computed_exp_up_inc);
-        assert(exp_low_temp <= exp_up_temp);
-        pinfo_update._exp_val = exp_val_interval(exp_low_temp, exp_up_temp);
-      }
-    }
-
-    if (_decide_quant_val_most_impact || _decide_quant_val_less_impact) {
-      if (_expected_value) {
-        assert(pinfo._exp_val_valid && !neglect_other_branches);
-        update_activities(p_var, qval, pinfo._exp_val._exp_val_low, pinfo._exp_val._exp_val_up, false, level);
-      } else {
-        update_activities(p_var, qval, pinfo._prob._prob_low, pinfo._prob._prob_up, neglect_other_branches, level);
-      }
-    }
-
-    const prob_interval& pr = pinfo_update._prob;
-    auto mark_if_solved = [&]() {
-      if (_solution_learning && pr._prob_up >= 1.0L && pinfo_update._current_inaccuracy <= 0.0L &&
-          !pinfo_update._closed_early) {
-        assert(pinfo_update._probs_valid && pr._prob_up == 1.0L);
-        mark_solution_node(pr, pinfo_update._current_inaccuracy);
-      }
-    };
-
-    if (neglect_other_branches) {
-      mark_if_solved();
-      continue;
-    }
-    const std::vector<quant_value>& rest = p_var->get_domain(level);
-    if (!_expected_value && !p_var->is_forall_var()) {
-      if (pr._prob_low > pinfo_update._thresholds._prob_up) {
-        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
-        continue;
-      }
-      if (pr._prob_low >= 1.0L) {
-        assert(pr._prob_low == 1.0L);
-        set_max_resolution_last_prob_stack_element();
-        mark_if_solved();
-        continue;
-      }
-    }
-    if (_expected_value) {
-      const exp_val_interval& ev = pinfo_update._exp_val;
-      if (ev._exp_val_low > pinfo_update._thresholds_exp._exp_val_up) {
-        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
-        continue;
-      }
-      assert(pinfo_update._domain_exp_val._exp_val_low <= pinfo_update._domain_exp_val._exp_val_up);
-      if (ev._exp_val_low >= pinfo_update._domain_exp_val._exp_val_up) continue;
-    }
-    if (rest.empty()) {
-      if (!_expected_value) mark_if_solved();
-      continue;
-    }
-    if (!_expected_value) {
-      if (p_var->is_forall_var()) {
-        if (pr._prob_up < pinfo_update._thresholds._prob_low) {
-          widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
-          continue;
-        }
-        if (pr._prob_up <= 0.0L) {
-          assert(pr._prob_up == 0.0L);
-          set_max_resolution_last_prob_stack_element();
-          continue;
-        }
-      } else if (p_var->is_random_var()) {
-        long_real reach = pr._prob_up;
-        for (const quant_value& w : rest) reach = aux::add_up(reach, w._prob_iv._prob_up);
-        if (reach < pinfo_update._thresholds._prob_low) {
-          widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
-          continue;
-        }
-      }
-    } else if (p_var->is_random_var()) {
-      const aux::real maximum_exp_val = pinfo_update._domain_exp_val._exp_val_up;
-      const aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
-      assert(maximum_exp_val >= minimum_exp_val);
-      long_real sum_up = 0.0L;
-      for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
-      const aux::real reach = aux::add_up(
-          pinfo_update._exp_val._exp_val_up,
-          aux::mul_up(aux::sub_up(maximum_exp_val, minimum_exp_val), static_cast<aux::real>(sum_up)));
-      if (pinfo_update._thresholds_exp._exp_val_low > reach) {
-        widen_over_untried_values(pinfo_update, p_var, rest, pinfo_update._domain_exp_val._exp_val_up);
-        continue;
-      }
-    }
-    return static_cast<int>(level);
+    fold_branch(pinfo, pinfo_update, p_var, qval, neglect_other_branches, level);
+    if (level_stays_open(pinfo_update, p_var, level, neglect_other_branches)) return static_cast<int>(level);
   }
 }

@@ -12,13 +12,13 @@
 #include "tovi_solver.h"
 
 truth_value tovi_solver::solve() {
-  const truth_value result = start_solving(false);
+  const truth_value result = start_solving(/*keep_state=*/false);
   // A solve stopped by the time limit has no answer to check.
   if (!result.is_undetermined()) {
     assert(_prob_stack.size() == 1);
     assert(_prob_stack[0]._current_inaccuracy <= _probability_resolution);
   }
-  reset_stats(false);
+  reset_stats(/*all=*/false);
   return result;
 }
 
@@ -95,8 +95,8 @@ void tovi_solver::deduce_bounds_of_current_quant_var() {
   bound_info* lb = q->get_lower_bi();
   bound_info* ub = q->get_upper_bi();
   assert(lb != nullptr && ub != nullptr);
-  try_to_set_bound(lb, true, false);
-  try_to_set_bound(ub, true, false);
+  try_to_set_bound(lb, /*no_progress_check=*/true, /*top_level=*/false);
+  try_to_set_bound(ub, /*no_progress_check=*/true, /*top_level=*/false);
 }
 
 bool tovi_solver::all_clauses_consistent() {
@@ -156,7 +156,7 @@ truth_value tovi_solver::start_solving(bool keep_state) {
         return truth_value::make_true();
       }
       const bool root_conflict = _dl == 0 && !_pruned_forall_var;
-      if (!analyze_conflict(false)) {
+      if (!analyze_conflict(/*pseudo=*/false)) {
         if (root_conflict) close_root_after_conflict();
         assert(_prob_stack.size() == 1);
         return truth_value::make_true();
@@ -201,25 +201,31 @@ truth_value tovi_solver::start_solving(bool keep_state) {
     assert(leaf);
     (void)leaf;
 
+    // The heading of each solution printed with --print-all-sol; output
+    // that scripts match, kept as it is.
+    auto print_solution_number = [&]() {
+      std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
+    };
     bool go_on;
     if (solution) {
       ++_num_solutions;
       if (_print_all_solutions) {
-        std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
-        if (!proven_elsewhere) print_solution(true);
-        print_stats(false);
+        print_solution_number();
+        if (!proven_elsewhere) print_solution(/*final=*/true);
+        print_stats(/*with_result=*/false);
         if (extra_line) std::cout << std::endl;
       }
-      go_on = sat_unsat_backtrack(truth_value::make_true(), false, false, true);
+      go_on = sat_unsat_backtrack(truth_value::make_true(), /*definite=*/false, /*accuracy_cut=*/false,
+                                  /*allow_sdb=*/true);
     } else {
       assert(all_clauses_consistent());
       ++_num_candidate_solutions;
       if (_print_all_solutions) {
-        std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
-        print_solution(false);
-        print_stats(false);
+        print_solution_number();
+        print_solution(/*final=*/false);
+        print_stats(/*with_result=*/false);
       }
-      go_on = sat_unsat_backtrack(truth_value(), false, false, true);
+      go_on = sat_unsat_backtrack(truth_value(), /*definite=*/false, /*accuracy_cut=*/false, /*allow_sdb=*/true);
     }
     if (!go_on) {
       assert(_prob_stack.size() == 1);
@@ -316,8 +322,5 @@ bool tovi_solver::sat_unsat_backtrack(truth_value truthval, bool definite, bool 
     }
   }
 
-  const int level = quant_backtrack(sdb);
-  if (level < 0) return false;
-  backjump(static_cast<aux::card>(level));
-  return true;
+  return fold_branch_and_backjump(sdb);
 }

@@ -34,12 +34,12 @@ tovi_solver::tovi_solver()
   _num_restarts = _num_point_splits = _num_implied_conflict_clauses = 0;
   _max_backjump_distance = _max_dl = _max_num_deductions_per_dl = 0;
   _mean_learnt_clause_size = 0.0;
-  reset_stats(true);
+  reset_stats(/*all=*/true);
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
   assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
   assert(_interval_divide > 1);
   assert(_prob_stack.empty());
-  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
+  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, /*probs_valid=*/false));
   srand(static_cast<unsigned>(time(0)));
 }
 
@@ -47,7 +47,7 @@ tovi_solver::~tovi_solver() {
   clear_iq();
   update_stacks(0);
   delete_formula();
-  reset_stats(true);
+  reset_stats(/*all=*/true);
   reset_internal_data();
   mpfr_free_cache();
 }
@@ -60,7 +60,7 @@ bool tovi_solver::stacks_reset() const {
 
 void tovi_solver::push_root_prob_element() {
   _prob_stack.clear();
-  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
+  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, /*probs_valid=*/false));
 }
 
 void tovi_solver::init_solver() {
@@ -103,6 +103,7 @@ void tovi_solver::init_solver() {
   } else {
     assert(_p_expect_variable != nullptr);
     auto announce = [](const char* text) {
+      // Output that scripts match; kept as it is.
       std::cout << "Mode: Conditional expectation computation!" << std::endl << text;
     };
     if (_target_thresholds._prob_low > 0.0L || _target_thresholds._prob_up < 1.0L) {
@@ -132,7 +133,7 @@ void tovi_solver::init_solver() {
     if (th._exp_val_up > hi) th._exp_val_up = hi < th._exp_val_low ? th._exp_val_low : hi;
     if (lo > th._exp_val_low) th._exp_val_low = std::min(lo, th._exp_val_up);
     assert(_prob_stack.empty());
-    _prob_stack.push_back(prob_info(exp_val_interval(0.0, 0.0), th, false));
+    _prob_stack.push_back(prob_info(exp_val_interval(0.0, 0.0), th, /*exp_val_valid=*/false));
     _prob_stack[0]._exp_val = exp_val_interval(lo, lo);
     _prob_stack[0]._domain_exp_val = exp_val_interval(lo, hi);
     assert(_solution_tree.get_depth() == 0);
@@ -147,7 +148,7 @@ void tovi_solver::init_solver() {
   _dl = 0;
   update_stacks(1);
   reset_clause_activities();
-  set_initial_ranges(true);
+  set_initial_ranges(/*reset_activities=*/true);
   sort_variables_by_order();
   if (_purification || _purification_quant || _probability_learning) {
     clear_purification_infos();
@@ -229,20 +230,15 @@ void tovi_solver::backjump(aux::card level) {
     assert(qvar_lb != nullptr && qvar_ub != nullptr);
     qvar_lb->_dl = level;
     qvar_ub->_dl = level;
-    try_to_set_bound(qvar_lb, true, false);
-    try_to_set_bound(qvar_ub, true, false);
+    try_to_set_bound(qvar_lb, /*no_progress_check=*/true, /*top_level=*/false);
+    try_to_set_bound(qvar_ub, /*no_progress_check=*/true, /*top_level=*/false);
   }
-  bool vsids = false, disc_front = false;
-  for (int i = 0; i < 4; ++i) {
-    if (_decision_heuristics.get_var_order(i) == VO_VSIDS) vsids = true;
-    if (_decision_heuristics.get_var_order(i) == VO_DISCRETE_FIRST) disc_front = true;
-  }
-  if (vsids) sort_variables_by_order();
+  if (_decision_heuristics.uses(VO_VSIDS)) sort_variables_by_order();
   _activity_increment = _activity_increment * _activity_growth;
   // Without a bump the increment alone would reach infinity after some
   // 13,800 backjumps.
   if (_activity_increment > 1e100) rescale_activities();
-  if (disc_front) _var_pos = 0;
+  if (_decision_heuristics.uses(VO_DISCRETE_FIRST)) _var_pos = 0;
 }
 
 void tovi_solver::delete_pseudo_clauses() {
@@ -454,7 +450,7 @@ bool tovi_solver::check_satisfiability() {
   for (std::vector<clause*>& list : _base_clauses) {
     for (clause* p_cl : list) {
       if (p_cl->is_true()) continue;
-      const bool sat = p_cl->evaluate(became_unit, became_true, new_atoms, deduced, true);
+      const bool sat = p_cl->evaluate(became_unit, became_true, new_atoms, deduced, /*find_satisfied_watch=*/true);
       assert(deduced.empty());
       assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
       for (constraint* p_c : new_atoms) _stack_of_true_or_false_constraints[_dl].push_back(p_c);

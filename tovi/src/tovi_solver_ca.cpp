@@ -48,10 +48,10 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
     new_clause_is_pseudo = _conflicting_clause->_is_pseudo_clause;
     bool ok;
     if (_conflicting_atom == nullptr) {
-      ok = collect_reasons_CA(_conflicting_clause, true, reasons);
+      ok = collect_reasons_CA(_conflicting_clause, /*include_first=*/true, reasons);
     } else {
       assert(_conflicting_atom->_unit_cl == _conflicting_clause && "_conflicting_atom->_unit_cl == _conflicting_clause");
-      ok = collect_reasons_CA(_conflicting_clause, false, reasons);
+      ok = collect_reasons_CA(_conflicting_clause, /*include_first=*/false, reasons);
       reasons.insert(reasons.end(), _conflicting_atom->_reasons.begin(), _conflicting_atom->_reasons.end());
       bool contradicts = conflicting_bound_info(_conflicting_atom);
       assert(contradicts);
@@ -120,7 +120,7 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
       }
       reasons.clear();
       if (cl != nullptr && !cl->was_evaluated_CA()) {
-        bool ok = collect_reasons_CA(cl, false, reasons);
+        bool ok = collect_reasons_CA(cl, /*include_first=*/false, reasons);
         assert(ok && "ok");
         (void)ok;
         cl->set_evaluated_CA();
@@ -152,7 +152,7 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
                       marked_bounds.end());
   unset_all_evaluated_CA(evaluated_clauses, evaluated_atoms);
   assert(!new_clause_is_pseudo && "!new_clause_is_pseudo");
-  return learn_backjump(marked_bounds, info, false);
+  return learn_backjump(marked_bounds, info, /*new_clause_is_pseudo=*/false);
 }
 
 // Collects the reasons of the atoms of a clause (all of them, or all but the
@@ -223,12 +223,7 @@ void tovi_solver::mark_reasons(const std::vector<solver_stack_key>& keys, aux::c
   }
 }
 
-bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, bmc_info info,
-                                 bool new_clause_is_pseudo) {
-  assert(!new_clause_is_pseudo && "!new_clause_is_pseudo");
-  assert(!marked_bounds.empty() && "num_bounds_dl >= 1");
-
-  // Keep only the strongest record per variable and side.
+void tovi_solver::keep_strongest_marked_records(const std::vector<bound_info*>& marked_bounds) {
   for (bound_info* r : marked_bounds) {
     if (!r->_is_marked || r->_second_mark) continue;
     variable* p_var = r->get_var();
@@ -248,26 +243,28 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
       }
     }
   }
+}
 
-  aux::card backjump_dl = 0, pos_second_watch = 0, pos_of_asserting_bound = 0, num_bounds_dl = 0;
-  std::vector<constraint*> conflict_clause;
-  conflict_clause.reserve(marked_bounds.size());
+tovi_solver::learnt_clause_layout tovi_solver::negate_marked_records(const std::vector<bound_info*>& marked_bounds,
+                                                                     bmc_info& info, bool& new_clause_is_pseudo,
+                                                                     std::vector<constraint*>& atoms) {
+  learnt_clause_layout layout;
   for (bound_info* r : marked_bounds) {
     variable* p_var = r->get_var();
     if (r->_is_marked && !r->_second_mark) {
       assert(r == p_var->get_strongest_lb() || r == p_var->get_strongest_ub());
-      if (r->_dl < _dl && r->_dl >= backjump_dl) {
-        backjump_dl = r->_dl;
-        pos_second_watch = static_cast<aux::card>(conflict_clause.size());
+      if (r->_dl < _dl && r->_dl >= layout.backjump_dl) {
+        layout.backjump_dl = r->_dl;
+        layout.pos_second_watch = static_cast<aux::card>(atoms.size());
       }
       simple_bound* atom = r->gen_negated_sb();
       atom->_is_learnt_atom = true;
-      conflict_clause.push_back(atom);
+      atoms.push_back(atom);
       _all_constraints.push_back(atom);
       increase_activity(r);
       if (r->_dl == _dl) {
-        pos_of_asserting_bound = static_cast<aux::card>(conflict_clause.size() - 1);
-        ++num_bounds_dl;
+        layout.pos_of_asserting_bound = static_cast<aux::card>(atoms.size() - 1);
+        ++layout.num_bounds_dl;
         if (r->_unit_cl != nullptr) {
           merge_bmc_info(info, r->_unit_cl);
           if (r->_unit_cl->_is_pseudo_clause) new_clause_is_pseudo = true;
@@ -275,19 +272,46 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
         }
       }
     }
+    // Outside an analysis no record is marked and no variable has a
+    // strongest record.
     r->_is_marked = false;
     r->_second_mark = false;
     if (p_var->get_strongest_lb() == r) p_var->_strongest_lb = nullptr;
     else if (p_var->get_strongest_ub() == r) p_var->_strongest_ub = nullptr;
   }
+  return layout;
+}
 
-  assert(num_bounds_dl >= 1 && "num_bounds_dl >= 1");
-  assert((num_bounds_dl == 1 || _dl <= _quant_vars.size() || _expected_value) &&
-         "_dl <= _quant_vars.size() || _expected_value");
-  assert(_dl >= 1);
+// The conflict refutes the value chosen for this level's quantified
+// variable: the branch closes with probability 0 (in expectation mode with
+// the least value).
+void tovi_solver::close_refuted_prefix_value() {
+  assert(_prob_stack.size() >= _dl + 1);
+  _prob_stack.resize(_dl + 1);
+  assert(!_quant_vars.empty());
+  prob_info& top = _prob_stack.back();
+  if (_expected_value) {
+    aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
+    if (!top._exp_val_valid) {
+      assert(top._exp_val._exp_val_low == minimum_exp_val && top._exp_val._exp_val_up == minimum_exp_val);
+      top._exp_val_valid = true;
+      top._exp_val = exp_val_interval(minimum_exp_val, minimum_exp_val);
+    }
+  } else if (!top._probs_valid) {
+    assert(top._current_inaccuracy == 0);
+    top._prob = prob_interval(0.0L, 0.0L);
+    top._probs_valid = true;
+    top._saved_resolution = _prob_stack[_prob_stack.size() - 2]._prob_res_for_each_branch_next_dl;
+  } else if (_dl < _quant_vars.size() && _quant_vars[_dl]->is_forall_var()) {
+    // The values of the universal variable still to try all end in this
+    // conflict, so the minimum over its values is 0 whatever was folded.
+    top._prob = prob_interval(0.0L, 0.0L);
+    set_max_resolution_last_prob_stack_element();
+  }
+}
 
+bool tovi_solver::learnt_backjump_target(aux::card backjump_dl, aux::card& target) {
   const aux::card num_q = static_cast<aux::card>(_quant_vars.size());
-  aux::card target;
   if (_dl > num_q) {
     if (!_expected_value) {
       assert(_p_expect_variable == nullptr);
@@ -299,58 +323,39 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
       else if (_dl == num_q + 1) target = num_q;
       else target = num_q + 1;
     }
-  } else {
-    // The conflict refutes the value chosen for this level's quantified
-    // variable: the branch closes with probability 0.
-    assert(_prob_stack.size() >= _dl + 1);
-    _prob_stack.resize(_dl + 1);
-    assert(!_quant_vars.empty());
-    prob_info& top = _prob_stack.back();
-    if (_expected_value) {
-      aux::real minimum_exp_val = _p_expect_variable->get_init_interval_exp()._exp_val_low;
-      if (!top._exp_val_valid) {
-        assert(top._exp_val._exp_val_low == minimum_exp_val && top._exp_val._exp_val_up == minimum_exp_val);
-        top._exp_val_valid = true;
-        top._exp_val = exp_val_interval(minimum_exp_val, minimum_exp_val);
-      }
-    } else if (!top._probs_valid) {
-      assert(top._current_inaccuracy == 0);
-      top._prob = prob_interval(0.0L, 0.0L);
-      top._probs_valid = true;
-      top._saved_resolution = _prob_stack[_prob_stack.size() - 2]._prob_res_for_each_branch_next_dl;
-    } else if (_dl < _quant_vars.size() && _quant_vars[_dl]->is_forall_var()) {
-      // The values of the universal variable still to try all end in this
-      // conflict, so the minimum over its values is 0 whatever was folded.
-      top._prob = prob_interval(0.0L, 0.0L);
-      set_max_resolution_last_prob_stack_element();
-    }
-    int t = quant_backtrack(false);
-    if (t < 0) return false;  // the atoms stay in _all_constraints, unreferenced
-    target = static_cast<aux::card>(t);
+    return true;
   }
+  close_refuted_prefix_value();
+  const int level = quant_backtrack(/*allow_sdb=*/false);
+  if (level == search_complete) return false;
+  target = static_cast<aux::card>(level);
+  return true;
+}
 
-  // An earlier jump of this analysis may have re-posted domain bounds of the
-  // prefix; the jump below posts them again where they still apply.
-  clear_iq();
-  backjump(target);
-
-  constraint* assert_sb = conflict_clause[pos_of_asserting_bound];
-  constraint* second_watch = conflict_clause[pos_second_watch];
-  std::swap(conflict_clause[0], conflict_clause[pos_of_asserting_bound]);
-  if (pos_second_watch == 0) {
-    assert(second_watch == conflict_clause[pos_of_asserting_bound] &&
+void tovi_solver::add_learnt_clause(std::vector<constraint*>& conflict_clause, learnt_clause_layout layout,
+                                   aux::card target, bmc_info info, bool new_clause_is_pseudo) {
+  // The asserting atom goes to position 0 and an atom of the backjump level
+  // to position 1: the two watches.
+  constraint* assert_sb = conflict_clause[layout.pos_of_asserting_bound];
+  constraint* second_watch = conflict_clause[layout.pos_second_watch];
+  std::swap(conflict_clause[0], conflict_clause[layout.pos_of_asserting_bound]);
+  if (layout.pos_second_watch == 0) {
+    assert(second_watch == conflict_clause[layout.pos_of_asserting_bound] &&
            "second_watch == conflict_clause[pos_of_asserting_bound]");
-    pos_second_watch = pos_of_asserting_bound;
+    layout.pos_second_watch = layout.pos_of_asserting_bound;
   }
-  if (conflict_clause.size() > 2 && pos_second_watch != 0) std::swap(conflict_clause[1], conflict_clause[pos_second_watch]);
+  if (conflict_clause.size() > 2 && layout.pos_second_watch != 0)
+    std::swap(conflict_clause[1], conflict_clause[layout.pos_second_watch]);
 
-  clause* p_cl = add_clause_intern(conflict_clause, false, info, new_clause_is_pseudo, false, false);
+  clause* p_cl = add_clause_intern(conflict_clause, /*is_problem=*/false, info, new_clause_is_pseudo,
+                                   /*choose_watches=*/false, /*may_backjump=*/false);
   assert(p_cl != nullptr && p_cl->get_size() > 0);
   assert(p_cl->get_constraints()[0] == assert_sb);
   assert(p_cl->get_size() == 1 ? second_watch == assert_sb : true);
+  (void)second_watch;
   assert(_dl == target && "_dl == backjump_dl");
 
-  const bool unit = num_bounds_dl == 1 && backjump_dl <= target;
+  const bool unit = layout.num_bounds_dl == 1 && layout.backjump_dl <= target;
   if (unit) {
     assert(!p_cl->is_unit());
     p_cl->set_unit();
@@ -363,18 +368,47 @@ bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, 
   assert(n > 0);
   _mean_learnt_clause_size = (_mean_learnt_clause_size * (n - 1) + p_cl->get_size()) / n;
 
-  if (unit) {
-    assert(assert_sb->is_simple_bound() && "assert_sb->is_simple_bound()");
-    bound_info* p_bi = static_cast<simple_bound*>(assert_sb)->gen_bound_info();
-    p_bi->_unit_cl = p_cl;
-    quant_var* p_forall = p_bi->get_var()->is_forall_var() ? static_cast<quant_var*>(p_bi->get_var()) : nullptr;
-    const aux::card old_size = p_forall != nullptr ? p_forall->get_top_domain_size() : 0;
-    try_to_set_bound(p_bi, true, false);
-    // Values of a universal variable removed by a learnt bound lead to
-    // probability 0: the search must close the level, not skip them.
-    if (p_forall != nullptr && p_forall->get_top_domain_size() < old_size) _pruned_forall_var = true;
-  }
+  if (unit) assert_learnt_unit(p_cl, assert_sb);
   if (_delete_implied_clauses) mark_all_implied_conflict_clauses(p_cl);
+}
+
+void tovi_solver::assert_learnt_unit(clause* p_cl, constraint* assert_sb) {
+  assert(assert_sb->is_simple_bound() && "assert_sb->is_simple_bound()");
+  bound_info* p_bi = static_cast<simple_bound*>(assert_sb)->gen_bound_info();
+  p_bi->_unit_cl = p_cl;
+  quant_var* p_forall = p_bi->get_var()->is_forall_var() ? static_cast<quant_var*>(p_bi->get_var()) : nullptr;
+  const aux::card old_size = p_forall != nullptr ? p_forall->get_top_domain_size() : 0;
+  try_to_set_bound(p_bi, /*no_progress_check=*/true, /*top_level=*/false);
+  // Values of a universal variable removed by a learnt bound lead to
+  // probability 0: the search must close the level, not skip them.
+  if (p_forall != nullptr && p_forall->get_top_domain_size() < old_size) _pruned_forall_var = true;
+}
+
+bool tovi_solver::learn_backjump(const std::vector<bound_info*>& marked_bounds, bmc_info info,
+                                 bool new_clause_is_pseudo) {
+  assert(!new_clause_is_pseudo && "!new_clause_is_pseudo");
+  assert(!marked_bounds.empty() && "num_bounds_dl >= 1");
+
+  keep_strongest_marked_records(marked_bounds);
+  std::vector<constraint*> conflict_clause;
+  conflict_clause.reserve(marked_bounds.size());
+  const learnt_clause_layout layout = negate_marked_records(marked_bounds, info, new_clause_is_pseudo, conflict_clause);
+
+  assert(layout.num_bounds_dl >= 1 && "num_bounds_dl >= 1");
+  assert((layout.num_bounds_dl == 1 || _dl <= _quant_vars.size() || _expected_value) &&
+         "_dl <= _quant_vars.size() || _expected_value");
+  assert(_dl >= 1);
+
+  aux::card target;
+  // Without a target the search is complete; the atoms stay in
+  // `_all_constraints`, unreferenced.
+  if (!learnt_backjump_target(layout.backjump_dl, target)) return false;
+
+  // An earlier jump of this analysis may have re-posted domain bounds of the
+  // prefix; the jump below posts them again where they still apply.
+  clear_iq();
+  backjump(target);
+  add_learnt_clause(conflict_clause, layout, target, info, new_clause_is_pseudo);
   return true;
 }
 
@@ -403,16 +437,15 @@ void tovi_solver::increase_activity(bound_info* p_bi) {
   }
 }
 
-void tovi_solver::increase_lb_activity(variable* p_var) {
-  p_var->_activity_lb += _activity_increment;
-  if (p_var->_activity_lb > kActivityLimit) rescale_activities();
-  if (p_var->_activity_lb > _max_var_activity) _max_var_activity = p_var->_activity_lb;
-}
+void tovi_solver::increase_lb_activity(variable* p_var) { bump_activity(p_var->_activity_lb); }
 
-void tovi_solver::increase_ub_activity(variable* p_var) {
-  p_var->_activity_ub += _activity_increment;
-  if (p_var->_activity_ub > kActivityLimit) rescale_activities();
-  if (p_var->_activity_ub > _max_var_activity) _max_var_activity = p_var->_activity_ub;
+void tovi_solver::increase_ub_activity(variable* p_var) { bump_activity(p_var->_activity_ub); }
+
+void tovi_solver::bump_activity(double& activity) {
+  activity += _activity_increment;
+  // The rescaling scales `activity` too (it is a variable's own member).
+  if (activity > kActivityLimit) rescale_activities();
+  if (activity > _max_var_activity) _max_var_activity = activity;
 }
 
 void tovi_solver::rescale_activities() {

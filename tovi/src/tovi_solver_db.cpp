@@ -72,7 +72,7 @@ void tovi_solver::delete_conflict_clauses(aux::card keep) {
   assert(l0.size() + l1.size() == keep);
   drop_marked(_conflict_clauses_last_unwind);
   for (size_t i = taken.size(); i-- > 0;) delete taken[i];
-  release_unused_learnt_atoms(false);
+  release_unused_learnt_atoms(/*check_marks=*/false);
 }
 
 void tovi_solver::delete_implied_conflict_clauses() {
@@ -97,7 +97,7 @@ void tovi_solver::delete_implied_conflict_clauses() {
            "!(p_cl->is_unit()) && !(p_cl->is_true()) && !(p_cl->has_propagated()) && !(p_cl->was_evaluated_CA())");
     delete p_cl;
   }
-  release_unused_learnt_atoms(true);
+  release_unused_learnt_atoms(/*check_marks=*/true);
 }
 
 void tovi_solver::normalize_clause_activities() {
@@ -162,11 +162,11 @@ void tovi_solver::reset_BMC() {
   }
   _prob_stack.clear();
   if (_expected_value) {
-    prob_info root(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), false);
+    prob_info root(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false);
     root._thresholds_exp = _target_thresholds_exp;
     _prob_stack.push_back(root);
   } else {
-    _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, false));
+    _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, /*probs_valid=*/false));
   }
   assert(_solution_tree.get_depth() == 0);
   // A path cached as SAT reached the target at the old depth only; the
@@ -183,7 +183,7 @@ void tovi_solver::reset_BMC() {
   _conflict_clauses[1].clear();
   // Their learnt atoms would otherwise pile up in the constraint list, one
   // depth after another.
-  release_unused_learnt_atoms(false);
+  release_unused_learnt_atoms(/*check_marks=*/false);
   sort_conflict_clauses();
   delete_conflict_clauses(_keep_conflict_clauses);
   if (_delete_implied_clauses) delete_implied_conflict_clauses();

@@ -155,7 +155,7 @@ bool tovi_solver::search_satisfied_watch(clause* p_cl) {
   bool became_unit = false, became_true = false;
   std::vector<constraint*> new_atoms;
   std::vector<bound_info*> deduced_bounds;
-  p_cl->evaluate(became_unit, became_true, new_atoms, deduced_bounds, true);
+  p_cl->evaluate(became_unit, became_true, new_atoms, deduced_bounds, /*find_satisfied_watch=*/true);
   assert(deduced_bounds.empty());
   if (!new_atoms.empty()) {
     assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
@@ -221,7 +221,7 @@ bool tovi_solver::deduce_strongest_bound(variable* p_var, bool to_upper) {
   }
   if (p_bi == nullptr) return false;
   p_bi->_deduced_as_strongest = true;
-  return try_to_set_bound(p_bi, true, false);
+  return try_to_set_bound(p_bi, /*no_progress_check=*/true, /*top_level=*/false);
 }
 
 bool tovi_solver::constraints_with_var_in_clauses_irrelevant(const std::vector<clause*>& clauses,
@@ -249,45 +249,44 @@ bool tovi_solver::constraints_with_var_in_clauses_irrelevant(const std::vector<c
   return true;
 }
 
-bool tovi_solver::purification() {
-  bool posted = false;
-  std::vector<clause*> l;
-  for (variable* p_var : _vars) {
-    if (!(p_var->_occurrence_in_formula > 0 || p_var->_is_theory_var) || p_var->has_constant_range()) continue;
-    l = p_var->_clauses_cb;
-    if (!search_satisfied_watches(l)) continue;
-    l.insert(l.end(), p_var->_clauses_lb.begin(), p_var->_clauses_lb.end());
-    if (search_satisfied_watches(l)) {
-      if (deduce_strongest_bound(p_var, false)) posted = true;
-      continue;
-    }
-    l.insert(l.end(), p_var->_clauses_ub.begin(), p_var->_clauses_ub.end());
-    if (search_satisfied_watches(l)) {
-      if (deduce_strongest_bound(p_var, true)) posted = true;
-    }
-  }
-  return posted;
-}
+bool tovi_solver::purification() { return purify(_vars, /*quantified=*/false); }
 
-bool tovi_solver::purification_quant() {
+bool tovi_solver::purification_quant() { return purify(_quant_vars, /*quantified=*/true); }
+
+// A variable whose atoms of one side (x >= c, x > c, or x <= c, x < c) are
+// all irrelevant, and whose complex bounds are too, is fixed to the end
+// that best serves the atoms of the other side: the lower end when only
+// upper-bound atoms matter.  A universal variable is the adversary and is
+// fixed to the other end.  For a problem variable "irrelevant" means that
+// every clause is already satisfied; for a quantified one, that every atom
+// of that kind on the variable is false in the clauses not yet satisfied.
+bool tovi_solver::purify(const std::vector<variable*>& vars, bool quantified) {
   bool posted = false;
   std::vector<clause*> l;
-  for (variable* p_var : _quant_vars) {
-    if (p_var->is_random_var()) continue;
-    assert((p_var->is_exist_var() || p_var->is_forall_var()) && "p_var->is_exist_var() || p_var->is_forall_var()");
-    if (p_var->_occurrence_in_formula == 0 && !p_var->_is_theory_var) {
-      if (deduce_strongest_bound(p_var, true)) posted = true;
+  for (variable* p_var : vars) {
+    if (quantified) {
+      if (p_var->is_random_var()) continue;
+      assert((p_var->is_exist_var() || p_var->is_forall_var()) && "p_var->is_exist_var() || p_var->is_forall_var()");
+      if (p_var->_occurrence_in_formula == 0 && !p_var->_is_theory_var) {
+        if (deduce_strongest_bound(p_var, /*to_upper=*/true)) posted = true;
+      }
+    } else if (!(p_var->_occurrence_in_formula > 0 || p_var->_is_theory_var) || p_var->has_constant_range()) {
+      continue;
     }
+    auto irrelevant = [&](constraint_type type) {
+      return quantified ? constraints_with_var_in_clauses_irrelevant(l, p_var, type) : search_satisfied_watches(l);
+    };
+    const bool adversary = quantified && p_var->is_forall_var();
     l = p_var->_clauses_cb;
-    if (!constraints_with_var_in_clauses_irrelevant(l, p_var, CT_COMPLEX)) continue;
+    if (!irrelevant(CT_COMPLEX)) continue;
     l.insert(l.end(), p_var->_clauses_lb.begin(), p_var->_clauses_lb.end());
-    if (constraints_with_var_in_clauses_irrelevant(l, p_var, CT_LOWER)) {
-      if (deduce_strongest_bound(p_var, p_var->is_forall_var())) posted = true;
+    if (irrelevant(CT_LOWER)) {
+      if (deduce_strongest_bound(p_var, /*to_upper=*/adversary)) posted = true;
       continue;
     }
     l.insert(l.end(), p_var->_clauses_ub.begin(), p_var->_clauses_ub.end());
-    if (constraints_with_var_in_clauses_irrelevant(l, p_var, CT_UPPER)) {
-      if (deduce_strongest_bound(p_var, !p_var->is_forall_var())) posted = true;
+    if (irrelevant(CT_UPPER)) {
+      if (deduce_strongest_bound(p_var, /*to_upper=*/!adversary)) posted = true;
     }
   }
   return posted;

@@ -67,13 +67,13 @@ int_var* tovi_solver::create_int_var(bool lb_strict, aux::integer lb, bool ub_st
 }
 
 void tovi_solver::post_at_top_level(bound_info* p_bi) {
-  const bool ok = try_to_set_bound(p_bi, false, true);
+  const bool ok = try_to_set_bound(p_bi, /*no_progress_check=*/false, /*top_level=*/true);
   (void)ok;
   assert(ok);
 }
 
 bool_var* tovi_solver::add_bool_var(bool post_range) {
-  bool_var* v = create_bool_var(false, false);
+  bool_var* v = create_bool_var(/*init_true=*/false, /*init_false=*/false);
   if (post_range && holds_state()) {
     post_at_top_level(new bi_bool(v, TOVI_GEQ, false));
     post_at_top_level(new bi_bool(v, TOVI_LEQ, true));
@@ -90,9 +90,15 @@ int_var* tovi_solver::add_int_var_range(aux::integer lb, aux::integer ub, bool l
   return create_int_var(lb_strict, lb, ub_strict, ub);
 }
 
-int_var* tovi_solver::add_int_var() { return create_int_var(false, -1000000000, false, 1000000000); }
-int_var* tovi_solver::add_int_var_lb(aux::integer lb, bool strict) { return create_int_var(strict, lb, false, 1000000000); }
-int_var* tovi_solver::add_int_var_ub(aux::integer ub, bool strict) { return create_int_var(false, -1000000000, strict, ub); }
+int_var* tovi_solver::add_int_var() {
+  return create_int_var(/*lb_strict=*/false, -1000000000, /*ub_strict=*/false, 1000000000);
+}
+int_var* tovi_solver::add_int_var_lb(aux::integer lb, bool strict) {
+  return create_int_var(strict, lb, /*ub_strict=*/false, 1000000000);
+}
+int_var* tovi_solver::add_int_var_ub(aux::integer ub, bool strict) {
+  return create_int_var(/*lb_strict=*/false, -1000000000, strict, ub);
+}
 
 real_var* tovi_solver::add_real_var_range(aux::real lb, aux::real ub, bool lb_strict, bool ub_strict) {
   assert(range_ok(lb, ub, lb_strict, ub_strict) && "(lb < ub) || ((lb == ub) && !lb_strict && !ub_strict)");
@@ -112,9 +118,15 @@ real_var* tovi_solver::add_real_var_constant_range(aux::real lb, aux::real ub, b
   return v;
 }
 
-real_var* tovi_solver::add_real_var() { return create_real_var(false, -1e9, false, 1e9); }
-real_var* tovi_solver::add_real_var_lb(aux::real lb, bool strict) { return create_real_var(strict, lb, false, 1e9); }
-real_var* tovi_solver::add_real_var_ub(aux::real ub, bool strict) { return create_real_var(false, -1e9, strict, ub); }
+real_var* tovi_solver::add_real_var() {
+  return create_real_var(/*lb_strict=*/false, -1e9, /*ub_strict=*/false, 1e9);
+}
+real_var* tovi_solver::add_real_var_lb(aux::real lb, bool strict) {
+  return create_real_var(strict, lb, /*ub_strict=*/false, 1e9);
+}
+real_var* tovi_solver::add_real_var_ub(aux::real ub, bool strict) {
+  return create_real_var(/*lb_strict=*/false, -1e9, strict, ub);
+}
 
 exist_var* tovi_solver::add_exist_var(const std::vector<quant_value>& domain) {
   exist_var* v = new exist_var(domain);
@@ -255,7 +267,7 @@ clause* tovi_solver::add_clause(const std::vector<constraint*>& atoms, bool is_p
       _empty_clause = true;
     return nullptr;
   }
-  return add_clause_intern(atoms, is_problem, bmc, false, choose_watches && holds_state(), may_backjump);
+  return add_clause_intern(atoms, is_problem, bmc, /*is_pseudo=*/false, choose_watches && holds_state(), may_backjump);
 }
 
 clause* tovi_solver::add_clause_intern(std::vector<constraint*> vec_constraints, bool is_problem, bmc_info bmc,
@@ -268,16 +280,18 @@ clause* tovi_solver::add_clause_intern(std::vector<constraint*> vec_constraints,
     size_t pos_first_watch = 0, pos_second_watch = 0;
     aux::card highest_dl = 0, second_highest_dl = 0;
     std::vector<solver_stack_key> reasons;
+    // The first watch so far, if any, becomes the runner-up.
+    auto demote_first_watch = [&]() {
+      if (!have_first) return;
+      pos_second_watch = pos_first_watch;
+      second_highest_dl = highest_dl;
+      have_second = true;
+    };
     for (size_t i = 0; i < size; ++i) {
       const truth_value tv = vec_constraints[i]->compute_truth_value();
       if (!tv.is_false()) {
         if (!first_watch_valid) {
-          // The best false atom so far, if any, becomes the runner-up.
-          if (have_first) {
-            pos_second_watch = pos_first_watch;
-            second_highest_dl = highest_dl;
-            have_second = true;
-          }
+          demote_first_watch();
           pos_first_watch = i;
           have_first = true;
           first_watch_valid = true;
@@ -297,11 +311,7 @@ clause* tovi_solver::add_clause_intern(std::vector<constraint*> vec_constraints,
       aux::card level = 0;
       for (const solver_stack_key& k : reasons) level = std::max(level, k.dl);
       if (!first_watch_valid && (!have_first || level >= highest_dl)) {
-        if (have_first) {
-          pos_second_watch = pos_first_watch;
-          second_highest_dl = highest_dl;
-          have_second = true;
-        }
+        demote_first_watch();
         pos_first_watch = i;
         highest_dl = level;
         have_first = true;
@@ -335,12 +345,12 @@ clause* tovi_solver::add_clause_intern(std::vector<constraint*> vec_constraints,
     variable* v = static_cast<bound*>(vec_constraints[0])->_lhs_var;
     if (!v->has_lb_in_iq()) {
       v->_lb_in_iq = true;
-      _iq.push_back(iq_entry(v, true));
+      _iq.push_back(iq_entry(v, /*l=*/true));
       ++_num_iq_additions;
     }
     if (!v->has_ub_in_iq()) {
       v->_ub_in_iq = true;
-      _iq.push_back(iq_entry(v, false));
+      _iq.push_back(iq_entry(v, /*l=*/false));
       ++_num_iq_additions;
     }
   }
@@ -363,7 +373,7 @@ clause* tovi_solver::add_clause_intern(std::vector<constraint*> vec_constraints,
 // Declared ranges
 
 void tovi_solver::post_initial(bound_info* p_bi) {
-  const bool ok = try_to_set_bound(p_bi, false, false);
+  const bool ok = try_to_set_bound(p_bi, /*no_progress_check=*/false, /*top_level=*/false);
   (void)ok;
   assert(ok);
 }
@@ -423,7 +433,7 @@ void tovi_solver::set_initial_ranges(bool reset_activities) {
         const bool ok = x->get_current_lb(lo, s, k);
         (void)ok;
         assert(ok);
-        set_initial_int_ub(x, static_cast<aux::integer>(lo), false);
+        set_initial_int_ub(x, static_cast<aux::integer>(lo), /*strict=*/false);
       } else {
         set_initial_int_ub(x, x->_init_ub, x->_init_ub_strict);
       }

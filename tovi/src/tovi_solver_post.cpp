@@ -74,11 +74,11 @@ void tovi_solver::push_to_iq(bound_info* p_bi) {
   if (is_lower_rel(rel)) {
     if (v->_lb_in_iq) return;
     v->_lb_in_iq = true;
-    _iq.push_back(iq_entry(v, true));
+    _iq.push_back(iq_entry(v, /*l=*/true));
   } else {
     if (v->_ub_in_iq) return;
     v->_ub_in_iq = true;
-    _iq.push_back(iq_entry(v, false));
+    _iq.push_back(iq_entry(v, /*l=*/false));
   }
   ++_num_iq_additions;
 }
@@ -116,7 +116,7 @@ bool tovi_solver::try_to_set_bound(bound_info*& p_bi, bool no_progress_check, bo
                                                             : static_cast<bound_info*>(q->get_upper_bi());
     assert(domain_bound != nullptr);
     domain_bound->_dl = _dl;
-    try_to_set_bound_intern(domain_bound, true, false);
+    try_to_set_bound_intern(domain_bound, /*no_progress_check=*/true, /*top_level=*/false);
   }
   return ok;
 }

@@ -184,7 +184,7 @@ exp_val_interval real_var::get_init_interval_exp() const { return exp_val_interv
 // quant_var
 
 quant_var::quant_var(const std::vector<quant_value>& domain)
-    : int_var(false, -1000000000, false, 1000000000), _quant_idx(-1) {
+    : int_var(/*lb_strict=*/false, -1000000000, /*ub_strict=*/false, 1000000000), _quant_idx(-1) {
   assert(!domain.empty());
   aux::integer least = domain.front()._val, greatest = domain.front()._val;
   _domain.reserve(domain.size());
