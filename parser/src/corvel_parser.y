@@ -581,10 +581,8 @@ void corvel_exit(int status) {
 }
 
 void yyerror(const char* message) {
-  extern char* yytext;
   std::cout << message << std::endl;
-  std::cout << "at line " << yylineno << " " << (yytext != nullptr ? yytext : "") << " is unknown"
-            << std::endl;
+  std::cout << "at line " << yylineno << " " << corvel_scanner_token_text() << " is unknown" << std::endl;
   corvel_exit(1);
 }
 
