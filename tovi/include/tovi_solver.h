@@ -155,6 +155,9 @@ class tovi_solver {
   // ---- 10. Time
   double _cpu_time_limit;
   double _start_tick;
+  // Decisions after which a solve is abandoned as undetermined, like one
+  // that runs out of time; 0: no limit.
+  aux::card _decision_limit;
 
   // ---- Settings
   double _min_split_width;
