@@ -43,7 +43,7 @@ printf '%s\n' "${SOURCES[@]}" fuzz/corvel_parser_fuzz.cpp fuzz/osprel_road_fuzz.
     -o "$OUT/obj/$(echo "$1" | tr / _).o"' _ {}
 obj() { for s in "$@"; do echo "$OUT/obj/$(echo "$s" | tr / _).o"; done; }
 
-PARSER_OBJS=$(obj parser/src/*.cpp "$OUT"/generated/*.cpp tovi/src/aux_*.cpp)
+PARSER_OBJS=$(obj parser/src/*.cpp "$OUT"/generated/*.cpp tovi/src/*.cpp strongsat/*.cpp)
 clang++ -fsanitize=fuzzer,address,undefined $PARSER_OBJS "$(obj fuzz/corvel_parser_fuzz.cpp)" \
   -lmpfi -lmpfr -lgmp -o "$OUT/corvel_parser_fuzz"
 echo "built $OUT/corvel_parser_fuzz"
