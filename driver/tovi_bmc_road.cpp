@@ -3,13 +3,12 @@
 // transition system or the single solve of a formula; or, with the
 // switches that no option sets, the direct translation of a flat formula or
 // the export of the translated model.
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <iostream>
 
 #include "aux_constants.h"
 #include "directly_to_solver.h"
+#include "large_stack.h"
 #include "live_nodes.h"
 #include "tovi_bmc.h"
 #include "tovi_bmc_options.h"
@@ -33,17 +32,6 @@ void freeRun() {
   tree = nullptr;
   delete visitor;
   visitor = nullptr;
-}
-
-// Deep formulas recurse deeply in the passes over the tree.
-void raiseStackLimit() {
-  struct rlimit limit;
-  bool raised = getrlimit(RLIMIT_STACK, &limit) == 0;
-  if (raised) {
-    limit.rlim_cur = limit.rlim_max;
-    raised = setrlimit(RLIMIT_STACK, &limit) == 0;
-  }
-  if (!raised) std::cerr << "could not raise stack size limit\n";
 }
 
 // The settings block comes once, before the first solve; the export road
@@ -125,11 +113,9 @@ void releaseRun() {
   CORVELParseTree::clearTables();
 }
 
-int runOsprel(int argc, char** argv) {
-  // Touch the start-up constants so their initialiser is linked in and the
-  // program enters with upward rounding in force.
-  (void)aux::pi_three_lower;
-  raiseStackLimit();
+namespace {
+
+int runModel(int argc, char** argv) {
   tovi = new tovi_solver();
   tovi->set_exit_handler(endRun);
   readArguments(argc, argv);
@@ -157,4 +143,15 @@ int runOsprel(int argc, char** argv) {
 
   freeRun();
   return 0;
+}
+
+}  // namespace
+
+int runOsprel(int argc, char** argv) {
+  // Touch the start-up constants so their initialiser is linked in and the
+  // program enters with upward rounding in force.
+  (void)aux::pi_three_lower;
+  // The passes over the tree recurse as deep as the tree: the constraint
+  // chain of a long model alone is as deep as the model is long.
+  return tovi_frontend::runOnLargeStack([argc, argv] { return runModel(argc, argv); });
 }

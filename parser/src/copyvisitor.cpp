@@ -21,68 +21,106 @@ void copyInterval(Term* from, Term* to) {
 }  // namespace
 
 Node* Copyvisitor::copy(Node* node) {
-  node_stack_.clear();
   if (node == nullptr) {
     std::cout << "node is null!!!" << std::endl;
     return nullptr;
   }
-  node->accept(this);
-  assert(node_stack_.size() == 1);
-  return node_stack_.back();
+  return copyTree(node);
 }
 
-void Copyvisitor::visitChildren(Node* node) {
-  for (Node* child : *node->getChildrenList()) child->accept(this);
+namespace {
+
+// The children a copy is built from: an exponent or a root index is rebuilt
+// from its value and a polynomial from its own lists.
+std::size_t copiedChildren(Node* node) {
+  switch (kindOf(node)) {
+    case NodeKind::Powerexp:
+    case NodeKind::Nrtexp:
+      return 1;
+    case NodeKind::Polynomexp:
+      return 0;
+    default:
+      return node->getNodeSize();
+  }
 }
 
-Node* Copyvisitor::pop() {
-  assert(!node_stack_.empty());
-  Node* n = node_stack_.back();
-  node_stack_.pop_back();
-  return n;
-}
+}  // namespace
 
-Node* Copyvisitor::push(Node* copy) {
-  node_stack_.push_back(copy);
+Node* Copyvisitor::copyTree(Node* node) {
+  pending_.clear();
+  copies_.clear();
+  pending_.emplace_back(node, false);
+  while (!pending_.empty()) {
+    Node* next = pending_.back().first;
+    if (pending_.back().second) {
+      pending_.pop_back();
+      copies_.push_back(build(next));
+      continue;
+    }
+    pending_.back().second = true;
+    // Queued last to first, so the children are copied first to last.
+    for (std::size_t k = copiedChildren(next); k-- > 0;) pending_.emplace_back(next->getChild(k), false);
+  }
+  assert(copies_.size() == 1);
+  Node* copy = copies_.back();
+  copies_.clear();
   return copy;
 }
 
-Node* Copyvisitor::visit(Node*) { assert(false); return nullptr; }
-Node* Copyvisitor::visit(Boolexp*) { assert(false); return nullptr; }
-Node* Copyvisitor::visit(Term*) { assert(false); return nullptr; }
-Node* Copyvisitor::visit(Variable*) { assert(false); return nullptr; }
+Node* Copyvisitor::build(Node* node) {
+  switch (kindOf(node)) {
+#define OSPREL_BUILD_CASE(C) \
+    case NodeKind::C:        \
+      return build(static_cast<C*>(node));
+    OSPREL_CONCRETE_NODES(OSPREL_BUILD_CASE)
+#undef OSPREL_BUILD_CASE
+  }
+  assert(false);
+  return nullptr;
+}
 
-#define OSPREL_COPY_NARY(T)                                             \
-  Node* Copyvisitor::visit(T* node) {                                   \
-    visitChildren(node);                                                \
-    const std::size_t n = node->getNodeSize();                          \
-    std::vector<Node*> children(n);                                     \
-    for (std::size_t k = n; k-- > 0;) children[k] = pop();              \
-    T* copy = new T(&children);                                         \
-    copyIds(node, copy);                                                \
-    return push(copy);                                                  \
+Node* Copyvisitor::pop() {
+  assert(!copies_.empty());
+  Node* n = copies_.back();
+  copies_.pop_back();
+  return n;
+}
+
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(Copyvisitor)
+
+#define OSPREL_COPY_VISIT(C) \
+  Node* Copyvisitor::visit(C* node) { return copyTree(node); }
+OSPREL_CONCRETE_NODES(OSPREL_COPY_VISIT)
+#undef OSPREL_COPY_VISIT
+
+#define OSPREL_COPY_NARY(T)                                \
+  Node* Copyvisitor::build(T* node) {                      \
+    const std::size_t n = node->getNodeSize();             \
+    std::vector<Node*> children(n);                        \
+    for (std::size_t k = n; k-- > 0;) children[k] = pop(); \
+    T* copy = new T(&children);                            \
+    copyIds(node, copy);                                   \
+    return copy;                                           \
   }
 OSPREL_COPY_NARY(Andexp)
 OSPREL_COPY_NARY(Orexp)
 #undef OSPREL_COPY_NARY
 
-Node* Copyvisitor::visit(Notexp* node) {
+Node* Copyvisitor::build(Notexp* node) {
   assert(node->getNodeSize() == 1);
-  visitChildren(node);
   Node* copy = new Notexp(pop());
   copyIds(node, copy);
-  return push(copy);
+  return copy;
 }
 
-#define OSPREL_COPY_BOOL2(T)                  \
-  Node* Copyvisitor::visit(T* node) {         \
-    assert(node->getNodeSize() == 2);         \
-    visitChildren(node);                      \
-    Node* rhs = pop();                        \
-    Node* lhs = pop();                        \
-    Node* copy = new T(lhs, rhs);             \
-    copyIds(node, copy);                      \
-    return push(copy);                        \
+#define OSPREL_COPY_BOOL2(T)          \
+  Node* Copyvisitor::build(T* node) { \
+    assert(node->getNodeSize() == 2); \
+    Node* rhs = pop();                \
+    Node* lhs = pop();                \
+    Node* copy = new T(lhs, rhs);     \
+    copyIds(node, copy);              \
+    return copy;                      \
   }
 OSPREL_COPY_BOOL2(Xorexp)
 OSPREL_COPY_BOOL2(Bi_Implexp)
@@ -91,16 +129,15 @@ OSPREL_COPY_BOOL2(R_Implexp)
 #undef OSPREL_COPY_BOOL2
 
 // The copy's linear constraint stays empty; only the flag is copied.
-#define OSPREL_COPY_COMP(T)                   \
-  Node* Copyvisitor::visit(T* node) {         \
-    assert(node->getNodeSize() == 2);         \
-    visitChildren(node);                      \
-    Node* rhs = pop();                        \
-    Node* lhs = pop();                        \
-    T* copy = new T(lhs, rhs);                \
-    copyIds(node, copy);                      \
-    copy->setIsLinCon(node->isLinCon());      \
-    return push(copy);                        \
+#define OSPREL_COPY_COMP(T)              \
+  Node* Copyvisitor::build(T* node) {    \
+    assert(node->getNodeSize() == 2);    \
+    Node* rhs = pop();                   \
+    Node* lhs = pop();                   \
+    T* copy = new T(lhs, rhs);           \
+    copyIds(node, copy);                 \
+    copy->setIsLinCon(node->isLinCon()); \
+    return copy;                         \
   }
 OSPREL_COPY_COMP(EQexp)
 OSPREL_COPY_COMP(NEQexp)
@@ -110,34 +147,31 @@ OSPREL_COPY_COMP(LTexp)
 OSPREL_COPY_COMP(LTEexp)
 #undef OSPREL_COPY_COMP
 
-Node* Copyvisitor::visit(Fiteexp* node) {
+Node* Copyvisitor::build(Fiteexp* node) {
   assert(node->getNodeSize() == 3);
-  visitChildren(node);
   Node* else_part = pop();
   Node* then_part = pop();
   Node* cond = pop();
-  return push(new Fiteexp(cond, then_part, else_part));
+  return new Fiteexp(cond, then_part, else_part);
 }
 
-Node* Copyvisitor::visit(Iteexp* node) {
+Node* Copyvisitor::build(Iteexp* node) {
   assert(node->getNodeSize() == 3);
-  visitChildren(node);
   Node* else_part = pop();
   Node* then_part = pop();
   Node* cond = pop();
-  return push(new Iteexp(cond, then_part, else_part));
+  return new Iteexp(cond, then_part, else_part);
 }
 
-#define OSPREL_COPY_FUN2(T)                   \
-  Node* Copyvisitor::visit(T* node) {         \
-    assert(node->getNodeSize() == 2);         \
-    visitChildren(node);                      \
-    Node* rhs = pop();                        \
-    Node* lhs = pop();                        \
-    T* copy = new T(lhs, rhs);                \
-    copyIds(node, copy);                      \
-    copyInterval(node, copy);                 \
-    return push(copy);                        \
+#define OSPREL_COPY_FUN2(T)           \
+  Node* Copyvisitor::build(T* node) { \
+    assert(node->getNodeSize() == 2); \
+    Node* rhs = pop();                \
+    Node* lhs = pop();                \
+    T* copy = new T(lhs, rhs);        \
+    copyIds(node, copy);              \
+    copyInterval(node, copy);         \
+    return copy;                      \
   }
 OSPREL_COPY_FUN2(Addexp)
 OSPREL_COPY_FUN2(Subexp)
@@ -147,14 +181,13 @@ OSPREL_COPY_FUN2(Minexp)
 OSPREL_COPY_FUN2(Maxexp)
 #undef OSPREL_COPY_FUN2
 
-#define OSPREL_COPY_FUN1(T)                   \
-  Node* Copyvisitor::visit(T* node) {         \
-    assert(node->getNodeSize() == 1);         \
-    visitChildren(node);                      \
-    T* copy = new T(pop());                   \
-    copyIds(node, copy);                      \
-    copyInterval(node, copy);                 \
-    return push(copy);                        \
+#define OSPREL_COPY_FUN1(T)           \
+  Node* Copyvisitor::build(T* node) { \
+    assert(node->getNodeSize() == 1); \
+    T* copy = new T(pop());           \
+    copyIds(node, copy);              \
+    copyInterval(node, copy);         \
+    return copy;                      \
   }
 OSPREL_COPY_FUN1(Sinusexp)
 OSPREL_COPY_FUN1(Cosinusexp)
@@ -164,68 +197,65 @@ OSPREL_COPY_FUN1(Expexp)
 OSPREL_COPY_FUN1(Absexp)
 #undef OSPREL_COPY_FUN1
 
-// Only the base is visited; the exponent or index is rebuilt from its value.
-#define OSPREL_COPY_POW(T)                                                 \
-  Node* Copyvisitor::visit(T* node) {                                      \
-    assert(node->getNodeSize() == 2);                                      \
-    assert(dynamic_cast<Integerconst*>(node->getChild(1)));                \
-    node->getChild(0)->accept(this);                                       \
-    Node* base = pop();                                                    \
-    Integerconst* n =                                                      \
+// The exponent or index is rebuilt from its value.
+#define OSPREL_COPY_POW(T)                                                           \
+  Node* Copyvisitor::build(T* node) {                                                \
+    assert(node->getNodeSize() == 2);                                                \
+    assert(dynamic_cast<Integerconst*>(node->getChild(1)));                          \
+    Node* base = pop();                                                              \
+    Integerconst* n =                                                                \
         new Integerconst(static_cast<Integerconst*>(node->getChild(1))->getValue()); \
-    T* copy = new T(base, n);                                              \
-    copyIds(node, copy);                                                   \
-    copyInterval(node, copy);                                              \
-    return push(copy);                                                     \
+    T* copy = new T(base, n);                                                        \
+    copyIds(node, copy);                                                             \
+    copyInterval(node, copy);                                                        \
+    return copy;                                                                     \
   }
 OSPREL_COPY_POW(Powerexp)
 OSPREL_COPY_POW(Nrtexp)
 #undef OSPREL_COPY_POW
 
-Node* Copyvisitor::visit(Odeexp* node) {
+Node* Copyvisitor::build(Odeexp* node) {
   assert(node->getNodeSize() == 2);
-  visitChildren(node);
   Node* rhs = pop();
   Node* child0 = pop();
   assert(dynamic_cast<Realvar*>(child0));
-  return push(new Odeexp(child0, rhs));
+  return new Odeexp(child0, rhs);
 }
 
-Node* Copyvisitor::visit(Flowinvarexp* node) {
+Node* Copyvisitor::build(Flowinvarexp* node) {
   assert(node->getNodeSize() == 2);
-  visitChildren(node);
   Node* rhs = pop();
   Node* child0 = pop();
   assert(dynamic_cast<Realvar*>(child0));
-  return push(new Flowinvarexp(child0, node->getRelation(), rhs));
+  return new Flowinvarexp(child0, node->getRelation(), rhs);
 }
 
-Node* Copyvisitor::visit(Boolvar* node) {
+Node* Copyvisitor::build(Boolvar* node) {
   Node* copy = new Boolvar(node->getName(), node->isPrimed());
   copyIds(node, copy);
-  return push(copy);
+  return copy;
 }
 
-Node* Copyvisitor::visit(Integervar* node) {
+Node* Copyvisitor::build(Integervar* node) {
   Integervar* copy = new Integervar(node->getName(), node->isPrimed());
   copyIds(node, copy);
   copyInterval(node, copy);
-  return push(copy);
+  return copy;
 }
 
-Node* Copyvisitor::visit(Realvar* node) {
+Node* Copyvisitor::build(Realvar* node) {
   Realvar* copy = new Realvar(node->getName(), node->isPrimed());
   copyIds(node, copy);
   copyInterval(node, copy);
-  return push(copy);
+  return copy;
 }
 
-Node* Copyvisitor::visit(Boolconst* node) { return push(new Boolconst(node->getValue())); }
+Node* Copyvisitor::build(Boolconst* node) { return new Boolconst(node->getValue()); }
 
-Node* Copyvisitor::visit(Integerconst* node) {
+Node* Copyvisitor::build(Integerconst* node) {
   Node* copy = new Integerconst(node->getValue());
   copyIds(node, copy);
-  return push(copy);
+  return copy;
 }
 
 namespace {
@@ -242,13 +272,13 @@ Realconst* copyConst(Realconst* node) {
 
 }  // namespace
 
-Node* Copyvisitor::visit(Realconst* node) {
+Node* Copyvisitor::build(Realconst* node) {
   Realconst* copy = copyConst(node);
   copyIds(node, copy);
-  return push(copy);
+  return copy;
 }
 
-Node* Copyvisitor::visit(Polynomexp* node) {
+Node* Copyvisitor::build(Polynomexp* node) {
   auto* vars = new std::vector<Realvar*>();
   auto* coeffs = new std::vector<Realconst*>();
   vars->reserve(node->getSize());
@@ -259,7 +289,7 @@ Node* Copyvisitor::visit(Polynomexp* node) {
     vars->push_back(new Realvar(v->getName(), v->isPrimed()));
     coeffs->push_back(copyConst(c));
   }
-  return push(new Polynomexp(vars, coeffs, copyConst(node->getConstPart())));
+  return new Polynomexp(vars, coeffs, copyConst(node->getConstPart()));
 }
 
 }  // namespace tovi_frontend

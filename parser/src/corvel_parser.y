@@ -28,6 +28,7 @@ struct ProbabilityRecord {
 }
 
 %code {
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -47,8 +48,9 @@ struct ProbabilityRecord {
 using namespace tovi_frontend;
 
 // The stacks start at 200 entries and double up to this depth; a model that
-// needs more ends with "memory exhausted".
-#define YYMAXDEPTH 2000000
+// needs more ends with "memory exhausted".  The list of a formula part's
+// constraints is right-recursive and takes two entries per constraint.
+#define YYMAXDEPTH 50000000
 
 // Frees what only the parser holds when an error ends the parse through the
 // exit hook's exception; put into the parse function by the initial action.
@@ -207,9 +209,46 @@ void finishQuantifierEntry(char* name) {
   releaseText(name);
 }
 
+// The depth of every formula and term built and not yet taken into a larger
+// one, with the node: a subsequence of the parser's value stack, so a
+// reduction finds the depths of its operands on top, the last operand
+// topmost.  A node not found there is a leaf, of depth 1.  Every pass over
+// the tree recurses once per level; the depth guard keeps the deepest tree
+// within the stack the run is given.
+std::vector<std::pair<const Node*, uint64_t>> open_depths;
+
+uint64_t takeDepth(const Node* node) {
+  if (open_depths.empty() || open_depths.back().first != node) return 1;
+  const uint64_t depth = open_depths.back().second;
+  open_depths.pop_back();
+  return depth;
+}
+
+[[noreturn]] void refuseDeepNesting() {
+  std::cout << "The formula is nested too deeply (more than " << kMaxFormulaDepth
+            << " levels) at line " << yylineno << "." << std::endl;
+  corvel_exit(1);
+}
+
+// Records the depth of a node just built from operands that are formulas or
+// terms of the model (one level below the deepest of them); the chain of a
+// formula part's constraints counts a level per constraint.
+Node* nested(Node* node) {
+  const std::vector<Node*>& operands = *node->getChildrenList();
+  uint64_t depth = 0;
+  for (std::size_t k = operands.size(); k-- > 0;) depth = std::max(depth, takeDepth(operands[k]));
+  if (++depth > kMaxFormulaDepth) refuseDeepNesting();
+  open_depths.emplace_back(node, depth);
+  return node;
+}
+
 // Appends a finished formula part, conjoined with the linking constraints of
 // the auxiliary variables made while it was read.
 void appendFormulaPart(Node* part) {
+  (void)takeDepth(part);
+  // The operands of a long part's constraints all wait here until the end of
+  // the part; the room they took is given back.
+  if (open_depths.empty()) std::vector<std::pair<const Node*, uint64_t>>().swap(open_depths);
   if (help_nodes.empty()) {
     corvel_parse_tree.push_back(part);
     return;
@@ -268,7 +307,7 @@ Node* power(Node* base, Node* exponent) {
     std::cerr << " as an exponent." << std::endl;
     yyerror("Currently, exponents must be integer constants.");
   }
-  return new Powerexp(base, n);
+  return nested(new Powerexp(base, n));
 }
 
 }  // namespace
@@ -296,6 +335,8 @@ Node* power(Node* base, Node* exponent) {
 %type <rel> flow_relation
 %type <i_val> quantifier_value
 %type <prob> probability
+
+%initial-action { open_depths.clear(); }
 
 %left RIMPL LIMPL BIIMPL
 %left OR NOR
@@ -477,7 +518,7 @@ formula_part
 
 constraint_list
   : formula ';'                   { $$ = $1; }
-  | formula ';' constraint_list   { $$ = new Andexp($1, $3); }
+  | formula ';' constraint_list   { $$ = nested(new Andexp($1, $3)); }
   ;
 
 formula
@@ -487,16 +528,16 @@ formula
   | FALSE                      { $$ = new Boolconst(false); }
   | BOOLVAR                    { $$ = new Boolvar($1, false); releaseText($1); }
   | BOOLVAR PRIME              { $$ = new Boolvar($1, true); releaseText($1); }
-  | formula AND formula        { $$ = new Andexp($1, $3); }
-  | formula OR formula         { $$ = new Orexp($1, $3); }
-  | formula XOR formula        { $$ = new Xorexp($1, $3); }
-  | formula BIIMPL formula     { $$ = new Bi_Implexp($1, $3); }
-  | formula RIMPL formula      { $$ = new R_Implexp($1, $3); }
-  | formula LIMPL formula      { $$ = new L_Implexp($1, $3); }
-  | formula NAND formula       { $$ = new Notexp(new Andexp($1, $3)); }
-  | formula NOR formula        { $$ = new Notexp(new Orexp($1, $3)); }
-  | formula NXOR formula       { $$ = new Notexp(new Xorexp($1, $3)); }
-  | NOT formula                { $$ = new Notexp($2); }
+  | formula AND formula        { $$ = nested(new Andexp($1, $3)); }
+  | formula OR formula         { $$ = nested(new Orexp($1, $3)); }
+  | formula XOR formula        { $$ = nested(new Xorexp($1, $3)); }
+  | formula BIIMPL formula     { $$ = nested(new Bi_Implexp($1, $3)); }
+  | formula RIMPL formula      { $$ = nested(new R_Implexp($1, $3)); }
+  | formula LIMPL formula      { $$ = nested(new L_Implexp($1, $3)); }
+  | formula NAND formula       { $$ = nested(new Notexp(nested(new Andexp($1, $3)))); }
+  | formula NOR formula        { $$ = nested(new Notexp(nested(new Orexp($1, $3)))); }
+  | formula NXOR formula       { $$ = nested(new Notexp(nested(new Xorexp($1, $3)))); }
+  | NOT formula                { $$ = nested(new Notexp($2)); }
   | comparison                 { $$ = $1; }
   | pb_comparison              { $$ = $1; }
   | LPAREN DDOT numeric_variable DIV DDOT numeric_variable EQ term RPAREN
@@ -519,21 +560,21 @@ flow_relation
   ;
 
 comparison
-  : term LT term   { $$ = new LTexp($1, $3); }
-  | term LE term   { $$ = new LTEexp($1, $3); }
-  | term GT term   { $$ = new GTexp($1, $3); }
-  | term GE term   { $$ = new GTEexp($1, $3); }
-  | term EQ term   { $$ = new EQexp($1, $3); }
-  | term NE term   { $$ = new NEQexp($1, $3); }
+  : term LT term   { $$ = nested(new LTexp($1, $3)); }
+  | term LE term   { $$ = nested(new LTEexp($1, $3)); }
+  | term GT term   { $$ = nested(new GTexp($1, $3)); }
+  | term GE term   { $$ = nested(new GTEexp($1, $3)); }
+  | term EQ term   { $$ = nested(new EQexp($1, $3)); }
+  | term NE term   { $$ = nested(new NEQexp($1, $3)); }
   ;
 
 pb_comparison
-  : pb_sum LE INTNUM   { $$ = new LTEexp($1, new Integerconst($3)); }
-  | pb_sum GE INTNUM   { $$ = new GTEexp($1, new Integerconst($3)); }
-  | pb_sum EQ INTNUM   { $$ = new EQexp($1, new Integerconst($3)); }
-  | pb_sum GT INTNUM   { $$ = new GTexp($1, new Integerconst($3)); }
-  | pb_sum LT INTNUM   { $$ = new LTexp($1, new Integerconst($3)); }
-  | pb_sum NE INTNUM   { $$ = new NEQexp($1, new Integerconst($3)); }
+  : pb_sum LE INTNUM   { $$ = nested(new LTEexp($1, new Integerconst($3))); }
+  | pb_sum GE INTNUM   { $$ = nested(new GTEexp($1, new Integerconst($3))); }
+  | pb_sum EQ INTNUM   { $$ = nested(new EQexp($1, new Integerconst($3))); }
+  | pb_sum GT INTNUM   { $$ = nested(new GTexp($1, new Integerconst($3))); }
+  | pb_sum LT INTNUM   { $$ = nested(new LTexp($1, new Integerconst($3))); }
+  | pb_sum NE INTNUM   { $$ = nested(new NEQexp($1, new Integerconst($3))); }
   ;
 
 pb_literal
@@ -543,7 +584,7 @@ pb_literal
 
 pb_sum
   : pb_literal               { $$ = $1; }
-  | pb_literal PLUS pb_sum   { $$ = new Addexp($1, $3); }
+  | pb_literal PLUS pb_sum   { $$ = nested(new Addexp($1, $3)); }
   ;
 
 term
@@ -551,25 +592,25 @@ term
   | LBRACK term RBRACK         { $$ = $2; }
   | INTNUM                     { $$ = new Integerconst($1); }
   | RATNUM                     { $$ = newRationalConstant($1, false); }
-  | term PLUS term             { $$ = new Addexp($1, $3); }
-  | term TIMES term            { $$ = new Multexp($1, $3); }
-  | term DIV term              { $$ = new Divexp($1, $3); }
-  | term MINUS term            { $$ = new Subexp($1, $3); }
-  | MINUS term                 { $$ = new Minusexp($2); }
+  | term PLUS term             { $$ = nested(new Addexp($1, $3)); }
+  | term TIMES term            { $$ = nested(new Multexp($1, $3)); }
+  | term DIV term              { $$ = nested(new Divexp($1, $3)); }
+  | term MINUS term            { $$ = nested(new Subexp($1, $3)); }
+  | MINUS term                 { $$ = nested(new Minusexp($2)); }
   | numeric_variable           { $$ = $1; }
   | term POW term              { $$ = power($1, $3); }
-  | SIN LPAREN term RPAREN     { $$ = new Sinusexp($3); }
-  | COS LPAREN term RPAREN     { $$ = new Cosinusexp($3); }
-  | LN LPAREN term RPAREN      { $$ = new Lnexp($3); }
-  | EXP LPAREN term RPAREN     { $$ = new Expexp($3); }
-  | ABS LPAREN term RPAREN     { $$ = new Absexp($3); }
+  | SIN LPAREN term RPAREN     { $$ = nested(new Sinusexp($3)); }
+  | COS LPAREN term RPAREN     { $$ = nested(new Cosinusexp($3)); }
+  | LN LPAREN term RPAREN      { $$ = nested(new Lnexp($3)); }
+  | EXP LPAREN term RPAREN     { $$ = nested(new Expexp($3)); }
+  | ABS LPAREN term RPAREN     { $$ = nested(new Absexp($3)); }
   | NRT LPAREN term ',' INTNUM RPAREN
       {
         if ($5 == 0) yyerror("The index of a root must not be 0.");
-        $$ = new Nrtexp($3, new Integerconst($5));
+        $$ = nested(new Nrtexp($3, new Integerconst($5)));
       }
-  | MIN LPAREN term ',' term RPAREN   { $$ = new Minexp($3, $5); }
-  | MAX LPAREN term ',' term RPAREN   { $$ = new Maxexp($3, $5); }
+  | MIN LPAREN term ',' term RPAREN   { $$ = nested(new Minexp($3, $5)); }
+  | MAX LPAREN term ',' term RPAREN   { $$ = nested(new Maxexp($3, $5)); }
   ;
 
 numeric_variable

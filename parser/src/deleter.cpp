@@ -4,102 +4,77 @@
 
 namespace tovi_frontend {
 
+namespace {
+
+// The number of children of each class of fixed arity, and the integer
+// exponent or index of a power or root.
+void checkShape(Node* node, NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Realvar:
+      assert(node->getNodeSize()==0);
+      break;
+    case NodeKind::Powerexp:
+    case NodeKind::Nrtexp:
+      assert(node->getNodeSize() == 2);
+      assert(dynamic_cast<Integerconst*>(node->getChild(1)));
+      break;
+    case NodeKind::L_Implexp: case NodeKind::R_Implexp: case NodeKind::Bi_Implexp:
+    case NodeKind::Divexp: case NodeKind::EQexp: case NodeKind::NEQexp: case NodeKind::GTexp:
+    case NodeKind::GTEexp: case NodeKind::LTexp: case NodeKind::LTEexp: case NodeKind::Minexp:
+    case NodeKind::Maxexp: case NodeKind::Odeexp: case NodeKind::Flowinvarexp:
+      assert(node->getNodeSize() == 2);
+      break;
+    case NodeKind::Iteexp: case NodeKind::Fiteexp:
+      assert(node->getNodeSize() == 3);
+      break;
+    case NodeKind::Notexp: case NodeKind::Minusexp: case NodeKind::Absexp: case NodeKind::Expexp:
+    case NodeKind::Lnexp: case NodeKind::Sinusexp: case NodeKind::Cosinusexp:
+      assert(node->getNodeSize() == 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void Deleter::queueBelow(Node* node) {
+  const NodeKind kind = kindOf(node);
+  checkShape(node, kind);
+  for (Node* child : *node->getChildrenList()) {
+    if (child != nullptr) pending_.push_back(child);
+  }
+  if (kind == NodeKind::Polynomexp) {
+    auto* polynomial = static_cast<Polynomexp*>(node);
+    for (Realvar* v : *polynomial->getVarList()) pending_.push_back(v);
+    for (Realconst* c : *polynomial->getCoeffList()) pending_.push_back(c);
+  }
+}
+
+void Deleter::deleteBelow(Node* node) {
+  queueBelow(node);
+  while (!pending_.empty()) {
+    Node* next = pending_.back();
+    pending_.pop_back();
+    queueBelow(next);
+    delete next;
+  }
+}
+
 void Deleter::deleteTree(Node* node) {
   assert(node != nullptr);
-  node->accept(this);
+  deleteBelow(node);
   delete node;
 }
 
-// Frees each child's subtree, then the child itself.
-void Deleter::deleteChildren(Node* node) {
-  for (Node* child : *node->getChildrenList()) {
-    if (child == nullptr) continue;
-    child->accept(this);
-    delete child;
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(Deleter)
+
+#define OSPREL_DELETE_BELOW(C)    \
+  Node* Deleter::visit(C* node) { \
+    deleteBelow(node);            \
+    return node;                  \
   }
-}
-
-Node* Deleter::visit(Node* node) { assert(false); return node; }
-Node* Deleter::visit(Boolexp* node) { assert(false); return node; }
-Node* Deleter::visit(Term* node) { assert(false); return node; }
-Node* Deleter::visit(Variable* node) { assert(false); return node; }
-
-#define OSPREL_DELETE_ANY(T)          \
-  Node* Deleter::visit(T* node) {     \
-    deleteChildren(node);             \
-    return node;                      \
-  }
-#define OSPREL_DELETE_N(T, N)                    \
-  Node* Deleter::visit(T* node) {                \
-    assert(node->getNodeSize() == N);            \
-    deleteChildren(node);                        \
-    return node;                                 \
-  }
-#define OSPREL_DELETE_LEAF(T) \
-  Node* Deleter::visit(T* node) { return node; }
-
-OSPREL_DELETE_ANY(Andexp)
-OSPREL_DELETE_ANY(Orexp)
-OSPREL_DELETE_ANY(Xorexp)
-OSPREL_DELETE_ANY(Addexp)
-OSPREL_DELETE_ANY(Subexp)
-OSPREL_DELETE_ANY(Multexp)
-OSPREL_DELETE_N(L_Implexp, 2)
-OSPREL_DELETE_N(R_Implexp, 2)
-OSPREL_DELETE_N(Bi_Implexp, 2)
-OSPREL_DELETE_N(Divexp, 2)
-OSPREL_DELETE_N(EQexp, 2)
-OSPREL_DELETE_N(NEQexp, 2)
-OSPREL_DELETE_N(GTexp, 2)
-OSPREL_DELETE_N(GTEexp, 2)
-OSPREL_DELETE_N(LTexp, 2)
-OSPREL_DELETE_N(LTEexp, 2)
-OSPREL_DELETE_N(Minexp, 2)
-OSPREL_DELETE_N(Maxexp, 2)
-OSPREL_DELETE_N(Odeexp, 2)
-OSPREL_DELETE_N(Flowinvarexp, 2)
-OSPREL_DELETE_N(Iteexp, 3)
-OSPREL_DELETE_N(Fiteexp, 3)
-OSPREL_DELETE_N(Notexp, 1)
-OSPREL_DELETE_N(Minusexp, 1)
-OSPREL_DELETE_N(Absexp, 1)
-OSPREL_DELETE_N(Expexp, 1)
-OSPREL_DELETE_N(Lnexp, 1)
-OSPREL_DELETE_N(Sinusexp, 1)
-OSPREL_DELETE_N(Cosinusexp, 1)
-OSPREL_DELETE_LEAF(Boolvar)
-OSPREL_DELETE_LEAF(Integervar)
-OSPREL_DELETE_LEAF(Boolconst)
-OSPREL_DELETE_LEAF(Integerconst)
-OSPREL_DELETE_LEAF(Realconst)
-#undef OSPREL_DELETE_ANY
-#undef OSPREL_DELETE_N
-#undef OSPREL_DELETE_LEAF
-
-Node* Deleter::visit(Powerexp* node) {
-  assert(node->getNodeSize() == 2);
-  assert(dynamic_cast<Integerconst*>(node->getChild(1)));
-  deleteChildren(node);
-  return node;
-}
-
-Node* Deleter::visit(Nrtexp* node) {
-  assert(node->getNodeSize() == 2);
-  assert(dynamic_cast<Integerconst*>(node->getChild(1)));
-  deleteChildren(node);
-  return node;
-}
-
-Node* Deleter::visit(Realvar* node) {
-  assert(node->getNodeSize()==0);
-  return node;
-}
-
-// The polynomial's own destructor frees its vectors and its constant part.
-Node* Deleter::visit(Polynomexp* node) {
-  for (Realvar* v : *node->getVarList()) delete v;
-  for (Realconst* c : *node->getCoeffList()) delete c;
-  return node;
-}
+OSPREL_CONCRETE_NODES(OSPREL_DELETE_BELOW)
+#undef OSPREL_DELETE_BELOW
 
 }  // namespace tovi_frontend

@@ -43,10 +43,7 @@ void Prettyprinter::comparison(Node* node, const char* op) {
   *out_ << " )";
 }
 
-Node* Prettyprinter::visit(Node* node) { assert(false); return node; }
-Node* Prettyprinter::visit(Boolexp* node) { assert(false); return node; }
-Node* Prettyprinter::visit(Term* node) { assert(false); return node; }
-Node* Prettyprinter::visit(Variable* node) { assert(false); return node; }
+OSPREL_ABSTRACT_VISITS_UNREACHABLE(Prettyprinter)
 
 Node* Prettyprinter::visit(Boolconst* node) {
   *out_ << (node->getValue() ? "true" : "false");
@@ -292,31 +289,51 @@ Node* Prettyprinter::visit(GTEexp* node) { comparison(node, ">="); return node; 
 Node* Prettyprinter::visit(LTexp* node) { comparison(node, "<"); return node; }
 Node* Prettyprinter::visit(LTEexp* node) { comparison(node, "<="); return node; }
 
-#define OSPREL_PRINT_NARY(T, WORD, PLAIN_END)                                              \
-  Node* Prettyprinter::visit(T* node) {                                                    \
-    *out_ << "( ";                                                                         \
-    for (std::size_t k = 0; k < node->getNodeSize(); ++k) {                                \
-      if (k > 0) {                                                                         \
-        if (print_sharing_ids_ && print_ids_) {                                            \
-          *out_ << " " WORD "[sID: " << node->getSharingId() << " ](" << node->getNodeId() \
-                << ";" << node->getInstanceId() << ") ";                                   \
-        } else if (print_sharing_ids_) {                                                   \
-          *out_ << " " WORD "[sID " << node->getSharingId() << " ] ";                      \
-        } else if (print_ids_) {                                                           \
-          *out_ << " " WORD "(" << node->getNodeId() << ";" << node->getInstanceId()       \
-                << ")" PLAIN_END;                                                          \
-        } else {                                                                           \
-          *out_ << " " WORD PLAIN_END;                                                     \
-        }                                                                                  \
-      }                                                                                    \
-      node->getChild(k)->accept(this);                                                     \
-    }                                                                                      \
-    *out_ << " )";                                                                         \
-    return node;                                                                           \
+void Prettyprinter::connective(Node* node, const char* word, const char* plain_end) {
+  if (print_sharing_ids_ && print_ids_) {
+    *out_ << " " << word << "[sID: " << node->getSharingId() << " ](" << node->getNodeId() << ";"
+          << node->getInstanceId() << ") ";
+  } else if (print_sharing_ids_) {
+    *out_ << " " << word << "[sID " << node->getSharingId() << " ] ";
+  } else if (print_ids_) {
+    *out_ << " " << word << "(" << node->getNodeId() << ";" << node->getInstanceId() << ")" << plain_end;
+  } else {
+    *out_ << " " << word << plain_end;
   }
-OSPREL_PRINT_NARY(Andexp, "and", "\n")
-OSPREL_PRINT_NARY(Orexp, "or", " ")
-#undef OSPREL_PRINT_NARY
+}
+
+template <class C>
+void Prettyprinter::chain(C* node, const char* word, const char* plain_end) {
+  std::size_t open = 0;
+  Node* link = node;
+  while (link != nullptr) {
+    Node* current = link;
+    link = nullptr;
+    *out_ << "( ";
+    ++open;
+    const std::size_t n = current->getNodeSize();
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k > 0) connective(current, word, plain_end);
+      Node* child = current->getChild(k);
+      if (k + 1 == n && isKind<C>(child)) {
+        link = child;
+      } else {
+        child->accept(this);
+      }
+    }
+  }
+  for (; open > 0; --open) *out_ << " )";
+}
+
+Node* Prettyprinter::visit(Andexp* node) {
+  chain(node, "and", "\n");
+  return node;
+}
+
+Node* Prettyprinter::visit(Orexp* node) {
+  chain(node, "or", " ");
+  return node;
+}
 
 Node* Prettyprinter::visit(Notexp* node) {
   assert(node->getNodeSize()==1);

@@ -388,15 +388,33 @@ TEST(CorvelParser, ManyConstraintsParse) {
   EXPECT_EQ(count, 20000);
 }
 
-TEST(CorvelParser, DeepNestingUpToTheStackLimit) {
-  const std::string head = "DECL float [0, 1] x; EXPR ";
-  std::string ok = head + std::string(1000000, '(') + "x" + std::string(1000000, ')') + " > 0;";
-  RunResult fine = corvel_test::parseInChild(ok);
-  EXPECT_EQ(fine.status, 0);
-  std::string deep = head + std::string(2000001, '(') + "x" + std::string(2000001, ')') + " > 0;";
-  RunResult r = corvel_test::parseInChild(deep);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "memory exhausted\nat line 1 ( is unknown\n");
+// Parentheses build no level of the tree; operators do, and the depth of a
+// formula part (its constraints one level each) has a bound.
+TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
+  const std::string head = "DECL float [0, 1] x; boole a; EXPR ";
+  std::string parens = head + std::string(1000000, '(') + "x" + std::string(1000000, ')') + " > 0;";
+  EXPECT_EQ(corvel_test::parseInChild(parens).status, 0);
+  const std::size_t limit = tovi_frontend::kMaxFormulaDepth;
+  // The negations and the variable: exactly the limit.
+  RunResult fine = corvel_test::parseInChild(head + std::string(limit - 1, '!') + "a;");
+  EXPECT_EQ(fine.status, 0) << fine.out;
+  const std::string refused = "The formula is nested too deeply (more than " + std::to_string(limit) +
+                              " levels) at line 1.\n";
+  RunResult deep = corvel_test::parseInChild(head + std::string(limit, '!') + "a;");
+  EXPECT_EQ(deep.status, 1);
+  EXPECT_EQ(deep.out, refused);
+  // The constraints of a part: limit - 1 of them make a chain of limit - 2
+  // conjunctions above a last constraint of depth 2.
+  std::string chain = head;
+  for (std::size_t k = 0; k + 2 < limit; ++k) chain += "a;";
+  chain += "\n!a;";
+  RunResult longest = corvel_test::parseInChild(chain);
+  EXPECT_EQ(longest.status, 0) << longest.out;
+  chain.insert(chain.size() - 3, "a;");
+  RunResult too_long = corvel_test::parseInChild(chain);
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_EQ(too_long.out, "The formula is nested too deeply (more than " + std::to_string(limit) +
+                              " levels) at line 2.\n");
 }
 
 // Every error of the model file with its whole output and status.

@@ -1,10 +1,15 @@
 // Deep copy of a formula tree.
+//
+// The walk keeps its own lists of the nodes still to copy and of the copies
+// made, so it takes no stack however deep the tree is (the chain of a long
+// model's constraints is as deep as the model is long).
 #ifndef OSPREL_COPYVISITOR_H
 #define OSPREL_COPYVISITOR_H
 
-#include <deque>
+#include <utility>
+#include <vector>
 
-#include "nodes.h"
+#include "norm_support.h"
 #include "visitor.h"
 
 namespace tovi_frontend {
@@ -20,56 +25,25 @@ class Copyvisitor : public Visitor {
   // are not.  A null node writes "node is null!!!" and gives null.
   Node* copy(Node* node);
 
-  Node* visit(Node* node) override;
-  Node* visit(Boolexp* node) override;
-  Node* visit(Term* node) override;
-  Node* visit(Variable* node) override;
-  Node* visit(Andexp* node) override;
-  Node* visit(Orexp* node) override;
-  Node* visit(L_Implexp* node) override;
-  Node* visit(R_Implexp* node) override;
-  Node* visit(Bi_Implexp* node) override;
-  Node* visit(Notexp* node) override;
-  Node* visit(EQexp* node) override;
-  Node* visit(NEQexp* node) override;
-  Node* visit(GTEexp* node) override;
-  Node* visit(GTexp* node) override;
-  Node* visit(LTEexp* node) override;
-  Node* visit(LTexp* node) override;
-  Node* visit(Fiteexp* node) override;
-  Node* visit(Xorexp* node) override;
-  Node* visit(Boolvar* node) override;
-  Node* visit(Integervar* node) override;
-  Node* visit(Realvar* node) override;
-  Node* visit(Addexp* node) override;
-  Node* visit(Subexp* node) override;
-  Node* visit(Multexp* node) override;
-  Node* visit(Divexp* node) override;
-  Node* visit(Sinusexp* node) override;
-  Node* visit(Cosinusexp* node) override;
-  Node* visit(Minusexp* node) override;
-  Node* visit(Iteexp* node) override;
-  Node* visit(Polynomexp* node) override;
-  Node* visit(Powerexp* node) override;
-  Node* visit(Nrtexp* node) override;
-  Node* visit(Lnexp* node) override;
-  Node* visit(Expexp* node) override;
-  Node* visit(Minexp* node) override;
-  Node* visit(Maxexp* node) override;
-  Node* visit(Odeexp* node) override;
-  Node* visit(Flowinvarexp* node) override;
-  Node* visit(Absexp* node) override;
-  Node* visit(Boolconst* node) override;
-  Node* visit(Integerconst* node) override;
-  Node* visit(Realconst* node) override;
+  // Each visit returns a copy of the visited node's tree, as `copy` does.
+#define OSPREL_DECL_VISIT(C) Node* visit(C* node) override;
+  OSPREL_ABSTRACT_NODES(OSPREL_DECL_VISIT)
+  OSPREL_CONCRETE_NODES(OSPREL_DECL_VISIT)
+#undef OSPREL_DECL_VISIT
 
  private:
+  // Source nodes still to copy, each marked once its children are queued.
+  std::vector<std::pair<Node*, bool>> pending_;
   // Copies already built whose parent is not built yet; owns nothing.
-  std::deque<Node*> node_stack_;
+  std::vector<Node*> copies_;
 
-  void visitChildren(Node* node);
+  Node* copyTree(Node* node);
+  // The copy of one node, its children's copies taken from `copies_`.
+  Node* build(Node* node);
+#define OSPREL_DECL_BUILD(C) Node* build(C* node);
+  OSPREL_CONCRETE_NODES(OSPREL_DECL_BUILD)
+#undef OSPREL_DECL_BUILD
   Node* pop();
-  Node* push(Node* copy);
 };
 
 }  // namespace tovi_frontend

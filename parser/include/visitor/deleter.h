@@ -1,8 +1,14 @@
-// Deletion of a whole formula tree, children before their parents.
+// Deletion of a whole formula tree.
+//
+// The walk keeps its own list of the nodes still to free, so it takes no
+// stack however deep the tree is (the chain of a long model's constraints
+// is as deep as the model is long).
 #ifndef OSPREL_DELETER_H
 #define OSPREL_DELETER_H
 
-#include "nodes.h"
+#include <vector>
+
+#include "norm_support.h"
 #include "visitor.h"
 
 namespace tovi_frontend {
@@ -16,51 +22,23 @@ class Deleter : public Visitor {
   // its parent is not changed.
   void deleteTree(Node* node);
 
-  Node* visit(Node* node) override;
-  Node* visit(Boolexp* node) override;
-  Node* visit(Term* node) override;
-  Node* visit(Variable* node) override;
-  Node* visit(Andexp* node) override;
-  Node* visit(Orexp* node) override;
-  Node* visit(L_Implexp* node) override;
-  Node* visit(R_Implexp* node) override;
-  Node* visit(Bi_Implexp* node) override;
-  Node* visit(Notexp* node) override;
-  Node* visit(EQexp* node) override;
-  Node* visit(NEQexp* node) override;
-  Node* visit(GTEexp* node) override;
-  Node* visit(GTexp* node) override;
-  Node* visit(LTEexp* node) override;
-  Node* visit(LTexp* node) override;
-  Node* visit(Fiteexp* node) override;
-  Node* visit(Xorexp* node) override;
-  Node* visit(Boolvar* node) override;
-  Node* visit(Integervar* node) override;
-  Node* visit(Realvar* node) override;
-  Node* visit(Addexp* node) override;
-  Node* visit(Subexp* node) override;
-  Node* visit(Multexp* node) override;
-  Node* visit(Divexp* node) override;
-  Node* visit(Sinusexp* node) override;
-  Node* visit(Cosinusexp* node) override;
-  Node* visit(Minusexp* node) override;
-  Node* visit(Iteexp* node) override;
-  Node* visit(Polynomexp* node) override;
-  Node* visit(Powerexp* node) override;
-  Node* visit(Nrtexp* node) override;
-  Node* visit(Lnexp* node) override;
-  Node* visit(Expexp* node) override;
-  Node* visit(Minexp* node) override;
-  Node* visit(Maxexp* node) override;
-  Node* visit(Odeexp* node) override;
-  Node* visit(Flowinvarexp* node) override;
-  Node* visit(Absexp* node) override;
-  Node* visit(Boolconst* node) override;
-  Node* visit(Integerconst* node) override;
-  Node* visit(Realconst* node) override;
+  // Each visit deletes every node below the visited one (not the node
+  // itself) and returns it.
+#define OSPREL_DECL_VISIT(C) Node* visit(C* node) override;
+  OSPREL_ABSTRACT_NODES(OSPREL_DECL_VISIT)
+  OSPREL_CONCRETE_NODES(OSPREL_DECL_VISIT)
+#undef OSPREL_DECL_VISIT
 
  private:
-  void deleteChildren(Node* node);
+  // Nodes whose subtrees are still to be freed; empty between calls.
+  std::vector<Node*> pending_;
+
+  // Queues what lies below `node`: its children, and the variables and
+  // coefficients of a polynomial (whose own destructor frees its vectors and
+  // its constant part).
+  void queueBelow(Node* node);
+  // Deletes everything below `node`.
+  void deleteBelow(Node* node);
 };
 
 }  // namespace tovi_frontend
