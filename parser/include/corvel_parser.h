@@ -81,10 +81,10 @@ extern void (*corvel_exit_hook)(int status);
 // The scanner's line counter.
 extern int yylineno;
 
-// The scanner's input: an open file, or a copy of a text; released (the file
-// closed, the buffers freed, the state reset) after the parse result is gone.
-// A file is read whole before the scan; a read error ends the program with
-// flex's message on standard error and status 2.
+// The scanner's input: an open file, read whole and closed at once (a read
+// error ends the program with flex's message on standard error and status
+// 2), or a copy of a text; released (the buffers freed, the state reset)
+// after the parse result is gone.
 void corvel_scanner_set_file(std::FILE* file);
 void corvel_scanner_set_text(const char* text);
 void corvel_scanner_release();
