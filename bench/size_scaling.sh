@@ -41,9 +41,14 @@ for n in "${SIZES[@]}"; do
   out="$WORK/out_$n.txt"
   /usr/bin/time -f "%e %U %M" -o "$WORK/time_$n" timeout "$LIMIT" "$OSPREL" --i "$model" >"$out" 2>&1
   status=$?
-  read -r wall user peak_kb <"$WORK/time_$n" 2>/dev/null || { wall=-; user=-; peak_kb=0; }
+  # A run that ends with a nonzero status has a line before the figures.
+  read -r wall user peak_kb < <(tail -1 "$WORK/time_$n") || { wall=-; user=-; peak_kb=0; }
   result=$(awk '/Probability of satisfaction lies in/ { print $NF } /nested too deeply/ { print "nested too deeply" }' "$out" | head -1)
-  [ -z "$result" ] && result="status $status: $(tail -1 "$out" | cut -c1-60)"
+  if [ "$status" -eq 124 ]; then
+    result="stopped after ${LIMIT} s"
+  elif [ -z "$result" ]; then
+    result="status $status: $(tail -1 "$out" | cut -c1-60)"
+  fi
   awk -v n="$n" -v w="$wall" -v u="$user" -v m="$peak_kb" -v r="$result" 'BEGIN {
     printf "%10d %10s %10s %12.1f %14.2f %14.3f  %s\n", n, w, u, m / 1024, (w == "-" ? 0 : w * 1e6 / n), m / n, r }'
 done

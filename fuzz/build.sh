@@ -5,17 +5,12 @@
 #   bash fuzz/build.sh [OUTDIR]      (default build-fuzz; JOBS=n compiles in parallel)
 #
 # corvel_parser_fuzz: the scanner and the parser.
-#   ASAN_OPTIONS=detect_leaks=0 build-fuzz/corvel_parser_fuzz -fork=2 \
-#       -max_total_time=600 -detect_leaks=0 -artifact_prefix=build-fuzz/ \
+#   build-fuzz/corvel_parser_fuzz -max_total_time=600 -artifact_prefix=build-fuzz/ \
 #       build-fuzz/corpus fuzz/corpus
-# Leak detection stays off there: a refused model leaves its partial parse
-# behind, as it would at the end of a normal run.  For the same reason a long
-# run in one process grows until libFuzzer's memory limit; -fork keeps each
-# process short.
 #
 # osprel_road_fuzz: the whole road of a run (parse, preprocessing,
-# translation, solve under a small decision budget), leaks included: a run
-# ended by a refusal frees everything it held.
+# translation, solve under a small decision budget).  Both detect leaks: a
+# run ended by a refusal frees everything it held.
 #   build-fuzz/osprel_road_fuzz -max_total_time=600 -timeout=30 \
 #       -artifact_prefix=build-fuzz/ build-fuzz/road-corpus fuzz/corpus
 set -euo pipefail
