@@ -3,6 +3,9 @@
 // transition system or the single solve of a formula; or, with the
 // switches that no option sets, the direct translation of a flat formula or
 // the export of the translated model.
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -32,6 +35,18 @@ void freeRun() {
   tree = nullptr;
   delete visitor;
   visitor = nullptr;
+}
+
+// The main thread's own stack; the run itself has a stack of its own (see
+// runOsprel).
+void raiseStackLimit() {
+  struct rlimit limit;
+  bool raised = getrlimit(RLIMIT_STACK, &limit) == 0;
+  if (raised) {
+    limit.rlim_cur = limit.rlim_max;
+    raised = setrlimit(RLIMIT_STACK, &limit) == 0;
+  }
+  if (!raised) std::cerr << "could not raise stack size limit\n";
 }
 
 // The settings block comes once, before the first solve; the export road
@@ -151,6 +166,13 @@ int runOsprel(int argc, char** argv) {
   // Touch the start-up constants so their initialiser is linked in and the
   // program enters with upward rounding in force.
   (void)aux::pi_three_lower;
+  raiseStackLimit();
+#ifdef M_ARENA_MAX
+  // The run is the only thread that allocates: it keeps to the main heap,
+  // which grows in padded steps, where a thread's own heap would grow by one
+  // system call per allocation past its end.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // The passes over the tree recurse as deep as the tree: the constraint
   // chain of a long model alone is as deep as the model is long.
   return tovi_frontend::runOnLargeStack([argc, argv] { return runModel(argc, argv); });

@@ -49,8 +49,10 @@ using namespace tovi_frontend;
 
 // The stacks start at 200 entries and double up to this depth; a model that
 // needs more ends with "memory exhausted".  The list of a formula part's
-// constraints is right-recursive and takes two entries per constraint.
-#define YYMAXDEPTH 50000000
+// constraints is right-recursive and takes two entries per constraint: this
+// depth holds the longest part the depth guard lets through (kMaxFormulaDepth
+// constraints) with room to spare.
+#define YYMAXDEPTH 10000000
 
 // Frees what only the parser holds when an error ends the parse through the
 // exit hook's exception; put into the parse function by the initial action.

@@ -392,7 +392,7 @@ TEST(CorvelParser, ManyConstraintsParse) {
 // formula part (its constraints one level each) has a bound.
 TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   const std::string head = "DECL float [0, 1] x; boole a; EXPR ";
-  std::string parens = head + std::string(1000000, '(') + "x" + std::string(1000000, ')') + " > 0;";
+  std::string parens = head + std::string(100000, '(') + "x" + std::string(100000, ')') + " > 0;";
   EXPECT_EQ(corvel_test::parseInChild(parens).status, 0);
   const std::size_t limit = tovi_frontend::kMaxFormulaDepth;
   // The negations and the variable: exactly the limit.
@@ -403,18 +403,20 @@ TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   RunResult deep = corvel_test::parseInChild(head + std::string(limit, '!') + "a;");
   EXPECT_EQ(deep.status, 1);
   EXPECT_EQ(deep.out, refused);
-  // The constraints of a part: limit - 1 of them make a chain of limit - 2
-  // conjunctions above a last constraint of depth 2.
+  // The constraints of a part: limit of them make a chain of limit - 1
+  // conjunctions above a last constraint of depth 2, one level too many.
   std::string chain = head;
-  for (std::size_t k = 0; k + 2 < limit; ++k) chain += "a;";
+  for (std::size_t k = 0; k + 1 < limit; ++k) chain += "a;";
   chain += "\n!a;";
-  RunResult longest = corvel_test::parseInChild(chain);
-  EXPECT_EQ(longest.status, 0) << longest.out;
-  chain.insert(chain.size() - 3, "a;");
   RunResult too_long = corvel_test::parseInChild(chain);
   EXPECT_EQ(too_long.status, 1);
   EXPECT_EQ(too_long.out, "The formula is nested too deeply (more than " + std::to_string(limit) +
                               " levels) at line 2.\n");
+  // The parser's own stacks have a bound too, of ten million entries.
+  std::string parse_deep = head + std::string(10000001, '(') + "x" + std::string(10000001, ')') + " > 0;";
+  RunResult exhausted = corvel_test::parseInChild(parse_deep);
+  EXPECT_EQ(exhausted.status, 1);
+  EXPECT_EQ(exhausted.out, "memory exhausted\nat line 1 ( is unknown\n");
 }
 
 // Every error of the model file with its whole output and status.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "solver_test_util.h"
 #include "tovi_solver.h"
 
 namespace {
@@ -441,6 +442,7 @@ TEST(ClauseDatabase, DeletesTheLeastActiveAndTheirAtoms) {
   EXPECT_EQ(s._conflict_clauses[0].size(), 2u);
   EXPECT_EQ(s._conflict_clauses[1].size(), 2u);
   EXPECT_EQ(s._all_constraints.size(), constraints_before - 2);
+  test_util::expect_watched_clauses(s, "after deleting two", true);
   // Equal tail activities: list 1 goes first.
   s._conflict_clauses[0].back()->_activity = 7;
   s._conflict_clauses[1].back()->_activity = 7;
@@ -450,6 +452,7 @@ TEST(ClauseDatabase, DeletesTheLeastActiveAndTheirAtoms) {
   s.delete_conflict_clauses(0);
   EXPECT_TRUE(s._conflict_clauses[0].empty() && s._conflict_clauses[1].empty());
   EXPECT_EQ(s._all_constraints.size(), constraints_before - 6);
+  test_util::expect_watched_clauses(s, "after deleting all", true);
 }
 
 TEST(Restarts, IntervalGrowsAndOnlyNonPrefixLevelsAreUndone) {
@@ -468,6 +471,23 @@ TEST(Restarts, IntervalGrowsAndOnlyNonPrefixLevelsAreUndone) {
   EXPECT_FALSE(s.restart_if_due());
   s._conflicts_since_restart = s._restart_interval + 1;
   EXPECT_TRUE(s.restart_if_due());
+
+  // Above the prefix, the levels of problem variables are undone and the
+  // restart says so.
+  tovi_solver t;
+  t.add_exist_var({quant_value(0), quant_value(1)});
+  real_var* x = t.add_real_var_range(0, 10, false, false);
+  t.init_solver();
+  ASSERT_TRUE(t.deduce());
+  test_util::open_levels_to(t, 3);
+  ASSERT_NE(test_util::post(t, x, TOVI_LEQ, 5.0), nullptr);
+  testing::internal::CaptureStdout();
+  t.restart();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Conflict nr. 0, restart nr. 1\n");
+  EXPECT_EQ(t._dl, 1u);
+  EXPECT_TRUE(t._iq.empty());
+  EXPECT_EQ(current(x).ub, 10.0);
+  test_util::expect_consistent_trail(t);
 }
 
 TEST(DecisionOrder, SlotsBreakTiesInPriorityOrder) {
@@ -523,8 +543,7 @@ TEST(LifeCycle, TwoDepthsWithoutLeaks) {
   for (int depth = 0; depth < 2; ++depth) {
     s.init_solver();
     EXPECT_EQ(s._dl, 0u);
-    EXPECT_EQ(s._solver_stack.size(), 1u);
-    EXPECT_EQ(s._solver_stack[0][0], nullptr);
+    test_util::expect_consistent_trail(s);
     ASSERT_TRUE(s.deduce());
     decide(s, s.generate_bound_info(a, TOVI_GEQ, 1));
     ASSERT_TRUE(s.deduce());
@@ -546,7 +565,8 @@ TEST(LifeCycle, TwoDepthsWithoutLeaks) {
     EXPECT_TRUE(s._conflict_clauses[1].empty());
     s.delete_conflict_clauses(0);
     EXPECT_TRUE(s._conflict_clauses[0].empty());
-    for (constraint* k : s._all_constraints) EXPECT_FALSE(k->_is_learnt_atom && k->_ref_count == 0);
+    test_util::expect_watched_clauses(s, "after the reset", true);
+    test_util::expect_consistent_variables(s);
     // Extend the unwinding by one more variable and clause.
     real_var* v = s.add_real_var_range(-100, 100, false, false);
     s.add_clause({s.add_cb_add(v, TOVI_EQU, y, y)}, true, bmc_info(), false, false);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "solver_test_util.h"
 
 namespace {
@@ -8,7 +11,13 @@ using test_util::key_of;
 using test_util::open_levels_to;
 using test_util::post;
 
-TEST(SolverModel, IdsAndCountersFollowCreationOrder) {
+// Variables of every kind, created in a mixed order: each is reachable by
+// its id and printed under it, and the counters of the statistics agree with
+// the lists.  Ids follow the order of creation (printed names and the
+// front end's tables rely on it), and so does the quantifier prefix.
+// Clauses go to the list of their origin, watched by their first two atoms;
+// an empty target clause makes no clause but marks the target empty.
+TEST(SolverModel, VariablesAndClausesKeepTheirLists) {
   tovi_solver s;
   bool_var* b = s.add_bool_var(false);
   exist_var* e = s.add_exist_var({quant_value(1), quant_value(2)});
@@ -16,20 +25,11 @@ TEST(SolverModel, IdsAndCountersFollowCreationOrder) {
   int_var* i = s.add_int_var_range(0, 3, false, false);
   forall_var* f = s.add_forall_var({quant_value(0)});
   random_var* q = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
-  EXPECT_EQ(b->_id, 0u);
-  EXPECT_EQ(e->_id, 1u);
-  EXPECT_EQ(r->_id, 2u);
-  EXPECT_EQ(i->_id, 3u);
-  EXPECT_EQ(f->_id, 4u);
-  EXPECT_EQ(q->_id, 5u);
+  const std::vector<variable*> created = {b, e, r, i, f, q};
+  for (size_t k = 0; k < created.size(); ++k) EXPECT_EQ(created[k]->_id, k);
   EXPECT_EQ(s._vars, (std::vector<variable*>{b, r, i}));
-  EXPECT_EQ(s._sorted_vars, s._vars);
   EXPECT_EQ(s._quant_vars, (std::vector<variable*>{e, f, q}));
-  EXPECT_EQ(e->_quant_idx, 0);
-  EXPECT_EQ(q->_quant_idx, 2);
-  EXPECT_EQ(s._num_vars, 6u);
-  EXPECT_EQ(s._num_bool_vars + s._num_int_vars + s._num_real_vars, 3u);
-  EXPECT_EQ(s._num_exist_vars + s._num_forall_vars + s._num_random_vars, 3u);
+  test_util::expect_consistent_variables(s);
   EXPECT_TRUE(e->is_int() && e->is_quant_var() && e->is_exist_var() && !e->is_forall_var());
   EXPECT_EQ(e->_init_lb, 1);
   EXPECT_EQ(e->_init_ub, 2);
@@ -38,17 +38,18 @@ TEST(SolverModel, IdsAndCountersFollowCreationOrder) {
   EXPECT_EQ(s.add_clause({}, true, spec, false, false), nullptr);
   EXPECT_TRUE(s._empty_clause_target);
   EXPECT_FALSE(s._empty_clause);
-  EXPECT_EQ(s._next_clause_id, 0u);
-  clause* c0 = s.add_clause({s.add_pos_lit(b)}, true, bmc_info(), false, false);
+  clause* c0 = s.add_clause({s.add_pos_lit(b), s.add_int_sb(i, TOVI_GEQ, 2)}, true, bmc_info(), false, false);
   clause* c1 = s.add_clause({s.add_neg_lit(b)}, true, spec, false, false);
-  clause* c2 = s.add_clause_intern({s.add_neg_lit(b)}, false, bmc_info(), false, false, false);
-  EXPECT_EQ(c0->_id, 0u);
-  EXPECT_EQ(c1->_id, 1u);
-  EXPECT_EQ(c2->_id, 2u);
+  clause* c2 = s.add_clause_intern({s.add_neg_lit(b), s.add_real_sb(r, TOVI_LEQ, 0.5), s.add_pos_lit(b)}, false,
+                                   bmc_info(), false, false, false);
   EXPECT_EQ(s._base_clauses[0], std::vector<clause*>{c0});
   EXPECT_EQ(s._base_clauses[1], std::vector<clause*>{c1});
   EXPECT_EQ(s._conflict_clauses[0], std::vector<clause*>{c2});
   EXPECT_FALSE(c2->is_problem_clause());
+  test_util::expect_watched_clauses(s, "built", true);
+  // So does the count of complex bounds.
+  s.add_clause({s.add_cb_add(r, TOVI_GEQ, i, i)}, true, bmc_info(), false, false);
+  test_util::expect_consistent_variables(s);
 }
 
 TEST(SolverModelDeathTest, RangeAssertions) {
@@ -86,11 +87,8 @@ TEST(SolverModel, InitSolverPostsDeclaredRangesOnLevelZero) {
   EXPECT_TRUE(s.stacks_reset());
   s.init_solver();
   EXPECT_EQ(s._dl, 0u);
-  EXPECT_EQ(s._solver_stack.size(), 1u);
-  EXPECT_EQ(s._stack_of_unit_clauses.size(), 1u);
-  EXPECT_EQ(s._num_deductions_on_DL.size(), 1u);
-  ASSERT_FALSE(s._solver_stack[0].empty());
-  EXPECT_EQ(s._solver_stack[0][0], nullptr);
+  test_util::expect_consistent_trail(s);
+  ASSERT_GE(s._solver_stack[0].size(), 2u);
   EXPECT_EQ(s._solver_stack[0][1]->_ts, 1u);
   double v, w;
   bool sv, sw;
@@ -107,7 +105,14 @@ TEST(SolverModel, InitSolverPostsDeclaredRangesOnLevelZero) {
   ASSERT_TRUE(e->get_current_lb(v, sv, k) && e->get_current_ub(w, sw, k));
   EXPECT_EQ(v, 4.0);
   EXPECT_EQ(w, 7.0);
-  EXPECT_EQ(s._iq.size(), 10u);
+  // Each side of each variable is queued for propagation, once.
+  size_t sides = 0;
+  for (const std::vector<variable*>* list : {&s._vars, &s._quant_vars})
+    for (variable* v : *list) {
+      EXPECT_TRUE(v->has_lb_in_iq() && v->has_ub_in_iq()) << v->_id;
+      sides += v->has_lb_in_iq() + v->has_ub_in_iq();
+    }
+  EXPECT_EQ(s._iq.size(), sides);
 }
 
 TEST(SolverModel, BoundProgressThresholds) {
@@ -177,15 +182,21 @@ TEST(SolverModel, AddSbNormalisesByKind) {
   int_var* x = s.add_int_var();
   bool_var* b = s.add_bool_var(false);
   real_var* r = s.add_real_var();
-  auto sb = [](constraint* c) { return static_cast<simple_bound*>(c); };
-  EXPECT_EQ(sb(s.add_sb(x, TOVI_LES, 2.5))->get_value(), 2.0);
-  EXPECT_EQ(sb(s.add_sb(x, TOVI_LES, 3.0))->get_value(), 2.0);
-  EXPECT_EQ(sb(s.add_sb(x, TOVI_GRE, 2.5))->get_value(), 3.0);
-  EXPECT_EQ(sb(s.add_sb(b, TOVI_GEQ, 0.3))->_rel, TOVI_GEQ);
-  EXPECT_EQ(sb(s.add_sb(b, TOVI_GEQ, 0.3))->get_value(), 1.0);
-  EXPECT_EQ(sb(s.add_sb(b, TOVI_LES, 1.0))->get_value(), 0.0);
-  EXPECT_EQ(sb(s.add_sb(r, TOVI_LES, 1.25))->get_value(), 1.25);
-  EXPECT_EQ(s._all_constraints.size(), 7u);
+  std::vector<constraint*> made;
+  auto sb = [&](variable* v, rel_op rel, double k) {
+    made.push_back(s.add_sb(v, rel, k));
+    return static_cast<simple_bound*>(made.back());
+  };
+  EXPECT_EQ(sb(x, TOVI_LES, 2.5)->get_value(), 2.0);
+  EXPECT_EQ(sb(x, TOVI_LES, 3.0)->get_value(), 2.0);
+  EXPECT_EQ(sb(x, TOVI_GRE, 2.5)->get_value(), 3.0);
+  EXPECT_EQ(sb(b, TOVI_GEQ, 0.3)->_rel, TOVI_GEQ);
+  EXPECT_EQ(sb(b, TOVI_GEQ, 0.3)->get_value(), 1.0);
+  EXPECT_EQ(sb(b, TOVI_LES, 1.0)->get_value(), 0.0);
+  EXPECT_EQ(sb(r, TOVI_LES, 1.25)->get_value(), 1.25);
+  // Every atom made is owned by the solver, once, and no other.
+  EXPECT_EQ(std::multiset<constraint*>(s._all_constraints.begin(), s._all_constraints.end()),
+            std::multiset<constraint*>(made.begin(), made.end()));
 }
 
 TEST(SolverModel, QuantifiedBoundAlsoPostsDomainBound) {
@@ -272,10 +283,10 @@ TEST(SolverModel, DetachUnusedObjects) {
   std::vector<variable*> dv;
   s.detach_unused_objects(dc, dv);
   EXPECT_EQ(dc.size(), 2u);
-  EXPECT_EQ(s._num_cb, 0u);
   EXPECT_EQ(dv, std::vector<variable*>{unused});
-  EXPECT_EQ(s._num_vars, 2u);
-  EXPECT_EQ(s._sorted_vars, s._vars);
+  EXPECT_EQ(s._vars, (std::vector<variable*>{used, theory}));
+  test_util::expect_consistent_variables(s);
+  test_util::expect_watched_clauses(s, "detached", true);
   for (constraint* c : dc) delete c;
   for (variable* v : dv) delete v;
 }

@@ -116,14 +116,16 @@ void tovi_solver::restart() {
     _restart_limit *= 2;
     _restart_interval = 100;
   }
-  clear_iq();
   aux::card backjump_dl = static_cast<aux::card>(_quant_vars.size());
   if (_expected_value) {
     assert(_p_expect_variable != nullptr && "_p_expect_variable != __null");
     ++backjump_dl;
     assert(backjump_dl == _quant_vars.size() + 1 && "backjump_dl == _quant_vars.size() + 1");
   }
+  // With nothing to undo, the queue still holds the propagation of the bound
+  // that the last learnt clause asserted: it must stay.
   if (_dl <= backjump_dl) return;
+  clear_iq();
   std::cout << "Conflict nr. " << _num_conflicts << ", restart nr. " << _num_restarts << std::endl;
   backjump(backjump_dl);
 }
