@@ -28,8 +28,14 @@ bool solveAndReport(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTree
 // depth k, ends the run with status 1.
 void set_var_expect_val(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTreeToTovi& visitor, int64_t k);
 // Frees the solver, the container and the visitor of the run and ends the
-// process with `status`; every error after parsing ends the run here.
+// process with `status` through corvel_exit; every error after parsing ends
+// the run here.
 [[noreturn]] void endRun(int status);
+// Frees what a run holds (solver, container, visitor, every node) and
+// empties the parser's tables: for a harness whose exit hook
+// (corvel_exit_hook) regained control from an ended run, before it starts
+// the next one.  Needs live-node tracking (trackLiveNodes) from the start.
+void releaseRun();
 // User CPU time of the process in clock ticks.
 clock_t cpuTimeTicks();
 // Apply the preferred-split list and the range-estimation list of the

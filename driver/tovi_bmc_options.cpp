@@ -505,6 +505,7 @@ void applyToviStartUpSetting() {
   tovi->_delete_implied_clauses = true;
   tovi->_post_decimal_positions = static_cast<aux::card>(settings.post_decimal_positions);
   tovi->_strongsat = settings.strongsat;
+  tovi->_decision_limit = settings.decision_limit;
   // 6.-7. Thresholds.
   tovi->set_thresholds(settings.lower_threshold, settings.upper_threshold);
   tovi->set_thresholds_exp(settings.lower_threshold_exp, settings.upper_threshold_exp);

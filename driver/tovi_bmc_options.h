@@ -57,6 +57,9 @@ struct DriverSettings {
   std::string range_estimation_vars;
   bool direct_translation = false;
   bool export_corvel = false;
+  // Decisions of one solve after which it ends undetermined; 0: no limit.
+  // Bounds the work of a harness that runs many models.
+  aux::card decision_limit = 0;
 };
 
 extern DriverSettings settings;

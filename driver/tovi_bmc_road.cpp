@@ -12,6 +12,7 @@
 #include "aux_constants.h"
 #include "directly_to_solver.h"
 #include "large_stack.h"
+#include "live_nodes.h"
 #include "tovi_bmc.h"
 #include "tovi_bmc_options.h"
 #include "tovi_solver.h"
@@ -116,7 +117,15 @@ void runDirectTranslation() {
 void endRun(int status) {
   std::cout.flush();
   freeRun();
-  std::exit(status);
+  corvel_exit(status);
+}
+
+void releaseRun() {
+  // The trees may be half rewritten: their nodes go one by one, before the
+  // container would walk them.
+  tovi_frontend::deleteLiveNodes();
+  freeRun();
+  CORVELParseTree::clearTables();
 }
 
 namespace {

@@ -1,26 +1,47 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang, libFuzzer, ASan and UBSan (Debian
-# packages clang and libclang-rt-14-dev).  Not part of `make test`.
-#   bash fuzz/build.sh [OUTDIR]      (default build-fuzz)
-#   ASAN_OPTIONS=detect_leaks=0 build-fuzz/corvel_parser_fuzz -fork=2 \
-#       -max_total_time=600 -detect_leaks=0 -artifact_prefix=build-fuzz/ \
+# Builds the fuzz targets with clang, libFuzzer, ASan and UBSan (Debian
+# packages clang and libclang-rt-14-dev).  Not part of `make test`, which
+# replays fuzz/corpus through the whole road instead (osprel_road_replay).
+#   bash fuzz/build.sh [OUTDIR]      (default build-fuzz; JOBS=n compiles in parallel)
+#
+# corvel_parser_fuzz: the scanner and the parser.
+#   build-fuzz/corvel_parser_fuzz -max_total_time=600 -artifact_prefix=build-fuzz/ \
 #       build-fuzz/corpus fuzz/corpus
-# Leak detection stays off: a refused model leaves its partial parse behind,
-# as it would at the end of a normal run.  For the same reason a long run in
-# one process grows until libFuzzer's memory limit; -fork keeps each process
-# short.
+#
+# osprel_road_fuzz: the whole road of a run (parse, preprocessing,
+# translation, solve under a small decision budget).  Both detect leaks: a
+# run ended by a refusal frees everything it held.
+#   build-fuzz/osprel_road_fuzz -max_total_time=600 -timeout=30 \
+#       -artifact_prefix=build-fuzz/ build-fuzz/road-corpus fuzz/corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-build-fuzz}"
-mkdir -p "$OUT/generated" "$OUT/corpus"
+JOBS="${JOBS:-2}"
+mkdir -p "$OUT/generated" "$OUT/corpus" "$OUT/road-corpus" "$OUT/obj"
 bison -Wall -o "$OUT/generated/corvel_parser.cpp" --defines="$OUT/generated/corvel_parser.hpp" \
   parser/src/corvel_parser.y
 flex -o "$OUT/generated/corvel_scanner.cpp" parser/src/corvel_scanner.l
-clang++ -std=c++17 -g -O1 -frounding-math -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Wno-unused-function -Wno-sign-compare -Wno-unused-command-line-argument \
-  -Iparser/include -Iparser/include/nodes -Iparser/include/nodes/boolexp \
-  -Iparser/include/nodes/term -Iparser/include/visitor -Itovi/include -I"$OUT/generated" \
-  parser/src/*.cpp tovi/src/aux_*.cpp "$OUT"/generated/*.cpp fuzz/corvel_parser_fuzz.cpp \
+
+FLAGS=(-std=c++17 -g -O1 -frounding-math -fno-omit-frame-pointer
+  -fsanitize=address,undefined -fno-sanitize-recover=undefined
+  -Wno-unused-function -Wno-sign-compare -Wno-unused-command-line-argument
+  -Iparser/include -Iparser/include/nodes -Iparser/include/nodes/boolexp
+  -Iparser/include/nodes/term -Iparser/include/visitor -Itovi/include -Istrongsat -Idriver
+  -I"$OUT/generated")
+CXX_LAUNCHER=$(command -v ccache || true)
+export OUT CXX_LAUNCHER FLAGS_STR="${FLAGS[*]}"
+
+SOURCES=(parser/src/*.cpp "$OUT"/generated/*.cpp tovi/src/*.cpp strongsat/*.cpp)
+for f in driver/*.cpp; do [ "$f" = driver/tovi_bmc.cpp ] || SOURCES+=("$f"); done
+printf '%s\n' "${SOURCES[@]}" fuzz/corvel_parser_fuzz.cpp fuzz/osprel_road_fuzz.cpp |
+  xargs -P "$JOBS" -I{} bash -c '$CXX_LAUNCHER clang++ $FLAGS_STR -fsanitize=fuzzer-no-link -c "$1" \
+    -o "$OUT/obj/$(echo "$1" | tr / _).o"' _ {}
+obj() { for s in "$@"; do echo "$OUT/obj/$(echo "$s" | tr / _).o"; done; }
+
+PARSER_OBJS=$(obj parser/src/*.cpp "$OUT"/generated/*.cpp tovi/src/*.cpp strongsat/*.cpp)
+clang++ -fsanitize=fuzzer,address,undefined $PARSER_OBJS "$(obj fuzz/corvel_parser_fuzz.cpp)" \
   -lmpfi -lmpfr -lgmp -o "$OUT/corvel_parser_fuzz"
 echo "built $OUT/corvel_parser_fuzz"
+clang++ -fsanitize=fuzzer,address,undefined $(obj "${SOURCES[@]}") "$(obj fuzz/osprel_road_fuzz.cpp)" \
+  -lmpfi -lmpfr -lgmp -o "$OUT/osprel_road_fuzz"
+echo "built $OUT/osprel_road_fuzz"

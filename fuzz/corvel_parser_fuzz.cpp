@@ -1,8 +1,9 @@
 // libFuzzer target for the scanner and the parser: any byte string is read as
 // a model text.  An input error, which ends the program in a normal run, is
 // turned into an exception here so that one process can read many inputs;
-// the tables are emptied after each input.  Crashes, failed assertions and
-// sanitizer reports are what this target looks for.
+// the nodes of a refused model are freed and the tables emptied after each
+// input.  Crashes, failed assertions, sanitizer reports and leaks are what
+// this target looks for.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "corvel_parser.h"
+#include "live_nodes.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ void throwOnExit(int status) { throw ModelRefused{status}; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   corvel_exit_hook = throwOnExit;
+  tovi_frontend::trackLiveNodes();
   // The messages about refused models would only slow the run down.
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, 1);
@@ -36,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tovi_frontend::CORVELParseTree tree(text.c_str(), false, (size % 2) == 1);
     tree.printTree(false);
   } catch (const ModelRefused&) {
+    tovi_frontend::deleteLiveNodes();
     tovi_frontend::CORVELParseTree::clearTables();
   }
   direct_mode = false;

@@ -81,11 +81,22 @@ extern void (*corvel_exit_hook)(int status);
 // The scanner's line counter.
 extern int yylineno;
 
-// The scanner's input: an open file, or a copy of a text; released (the file
-// closed, the buffers freed, the state reset) after the parse result is gone.
+// The scanner's input: an open file, read whole and closed at once (a read
+// error ends the program with flex's message on standard error and status
+// 2), or a copy of a text; released (the buffers freed, the state reset)
+// after the parse result is gone.
 void corvel_scanner_set_file(std::FILE* file);
 void corvel_scanner_set_text(const char* text);
 void corvel_scanner_release();
+// The text of the current token as messages show it (see printableBytes);
+// empty at the end of the input and before the first token.
+std::string corvel_scanner_token_text();
+
+// Input bytes as a message shows them: printable ASCII (blank to tilde) as it
+// is, every other byte as "\x" and two upper-case hex digits, so that a
+// control character or a byte of another encoding never reaches the
+// terminal raw.
+std::string printableBytes(const char* bytes, size_t length);
 
 namespace tovi_frontend {
 

@@ -8,6 +8,7 @@
 
 #include "add_tree_to_tovi.h"
 #include "nodeop.h"
+#include "corvel_parser.h"
 
 namespace tovi_frontend {
 
@@ -29,7 +30,7 @@ bool isPoint(const Node* node, double& value) {
   // These texts are matched by users' scripts: keep them as they are.
   std::cout.flush();
   std::cerr << text;
-  std::exit(1);
+  corvel_exit(1);
 }
 
 }  // namespace

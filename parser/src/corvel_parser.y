@@ -32,6 +32,7 @@ struct ProbabilityRecord {
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -52,6 +53,10 @@ using namespace tovi_frontend;
 // depth holds the longest part the depth guard lets through (kMaxFormulaDepth
 // constraints) with room to spare.
 #define YYMAXDEPTH 10000000
+
+// Frees what only the parser holds when an error ends the parse through the
+// exit hook's exception; put into the parse function by the initial action.
+#include "parse_stack_guard.h"
 
 // --- the parser's tables, built in this order before the program starts -----
 std::vector<Node*> corvel_parse_tree;
@@ -90,10 +95,7 @@ Realconst* copyConstant(const std::string& name) {
 
 // A name where a number is needed must be a defined constant.
 Realconst* definedConstant(char* name, bool negate) {
-  if (!CorvelDefineMap.isInserted(name)) {
-    releaseText(name);
-    yyerror("Only a number or a defined constant may stand here.");
-  }
+  if (!CorvelDefineMap.isInserted(name)) yyerror("Only a number or a defined constant may stand here.");
   Realconst* constant = copyConstant(name);
   releaseText(name);
   if (!negate) return constant;
@@ -195,11 +197,11 @@ void addRandomValue(int64_t value, ProbabilityRecord* p) {
   MpfrBoundValue interval(p->ln, p->ld, p->un, p->ud);
   long_real lower = interval.getLowerDouble();
   long_real upper = interval.getUpperDouble();
-  delete p;
   if (lower > upper) yyerror("Lower probability must not be greater than upper probability.");
   quant_value element(static_cast<aux::integer>(value), prob_interval(lower, upper));
   element._address_activity = 0;
   if (!last_quant_domain.add_value(element)) duplicateValue(value);
+  delete p;
 }
 
 void finishQuantifierEntry(char* name) {
@@ -333,6 +335,10 @@ Node* power(Node* base, Node* exponent) {
 %token DDOT 314 PREFIX 315 DISTR 316 EXISTS 317 FORALL 318 RANDOM 319 PKEY 320
 %token AFORM 321 BFORM 322
 
+%initial-action { CORVEL_GUARD_PARSE_STACKS }
+%destructor { delete[] $$; } <s_val>
+%destructor { delete $$; } <r_val> <prob>
+
 %type <s_val> new_name variable_token
 %type <node> formula comparison pb_comparison pb_literal pb_sum constraint_list formula_part
 %type <node> term numeric_variable
@@ -445,7 +451,7 @@ float_names
   : new_name
       { declareName($1, CorvelFloatVarmap); addRealVarBound($1); releaseText($1); }
   | new_name
-      { declareName($1, CorvelFloatVarmap); addRealVarBound($1); releaseText($1); }
+      { declareName($1, CorvelFloatVarmap); addRealVarBound($1); releaseText($1); $1 = nullptr; }
     ',' float_names
   ;
 
@@ -453,7 +459,7 @@ int_names
   : new_name
       { declareName($1, CorvelIntVarmap); addIntVarBound($1); releaseText($1); }
   | new_name
-      { declareName($1, CorvelIntVarmap); addIntVarBound($1); releaseText($1); }
+      { declareName($1, CorvelIntVarmap); addIntVarBound($1); releaseText($1); $1 = nullptr; }
     ',' int_names
   ;
 
@@ -461,7 +467,7 @@ boole_names
   : new_name
       { declareName($1, CorvelBooleVarmap); releaseText($1); }
   | new_name
-      { declareName($1, CorvelBooleVarmap); releaseText($1); }
+      { declareName($1, CorvelBooleVarmap); releaseText($1); $1 = nullptr; }
     ',' boole_names
   ;
 
@@ -626,16 +632,25 @@ numeric_variable
 
 %%
 
+template <typename State, typename Value>
+ParseStackGuard<State, Value>::~ParseStackGuard() {
+  if (std::uncaught_exceptions() == exceptions_) return;
+  if (yychar != YYEMPTY) yydestruct("Cleanup: discarding lookahead", YYTRANSLATE(yychar), &yylval);
+  Value* value = values_;
+  for (State* state = top_; state != bottom_; --state, --value) {
+    yydestruct("Cleanup: popping", YY_ACCESSING_SYMBOL(+*state), value);
+  }
+  if (bottom_ != first_) YYSTACK_FREE(bottom_);
+}
+
 void corvel_exit(int status) {
   if (corvel_exit_hook != nullptr) corvel_exit_hook(status);
   std::exit(status);
 }
 
 void yyerror(const char* message) {
-  extern char* yytext;
   std::cout << message << std::endl;
-  std::cout << "at line " << yylineno << " " << (yytext != nullptr ? yytext : "") << " is unknown"
-            << std::endl;
+  std::cout << "at line " << yylineno << " " << corvel_scanner_token_text() << " is unknown" << std::endl;
   corvel_exit(1);
 }
 

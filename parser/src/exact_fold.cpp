@@ -1,4 +1,5 @@
 #include "exact_fold.h"
+#include "corvel_parser.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -25,7 +26,7 @@ void constantOverflow(const Q& a, const char* op, const Q& b) {
   std::cout << op;
   writeValue(std::cout, b);
   std::cout << " in the formula does not fit in 64-bit integers." << std::endl;
-  std::exit(1);
+  corvel_exit(1);
 }
 
 Q exactAdd(const Q& a, const Q& b) {

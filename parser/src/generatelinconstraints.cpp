@@ -2,6 +2,7 @@
 // evaluated bottom-up into records on a stack; each term visit leaves exactly
 // one record more than it found.
 #include "generatelinconstraints.h"
+#include "corvel_parser.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -171,7 +172,7 @@ Node* GenerateLinConstraints::visit(Boolconst* node) { return node; }
 // A refused construct: the text stays as it is; the run ends with status 1.
 Node* GenerateLinConstraints::visit(Integervar*) {
   std::cerr << "Visitor GenerateLinConstraints is not supporting integervalued variables" << std::endl;
-  std::exit(1);
+  corvel_exit(1);
 }
 
 #define OSPREL_REFUSED(C) \

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "aux_rounding.h"
+#include "corvel_parser.h"
 
 namespace tovi_frontend {
 
@@ -169,7 +170,7 @@ void MpfrBoundValue::checkRange() const {
   if (mpfr_cmp_si(lower_, -limit) < 0 || mpfr_cmp_si(upper_, -limit) < 0 ||
       mpfr_cmp_si(lower_, limit) > 0 || mpfr_cmp_si(upper_, limit) > 0) {
     std::cerr << "checkRange() fails\n";
-    std::exit(1);
+    corvel_exit(1);
   }
 }
 
@@ -429,7 +430,7 @@ namespace {
   std::cerr << "Argument of square root is negative!!!\n";
   std::cerr << "terminating!!!\n";
   std::cerr.flush();
-  std::exit(1);
+  corvel_exit(1);
 }
 
 // An even root (index n, or the square root when n is 0) of a.

@@ -8,6 +8,7 @@
 
 #include "copyvisitor.h"
 #include "tree_edit.h"
+#include "corvel_parser.h"
 
 namespace tovi_frontend {
 
@@ -18,7 +19,7 @@ namespace {
 [[noreturn]] void refuse(const char* text) {
   std::cout << text;
   std::cout.flush();
-  std::exit(1);
+  corvel_exit(1);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ Node* Negatednormalform::visit(Odeexp* node) {
             << "variable that states that a variable  may not be equal to the" << "\n"
             << "endpoints of a flow." << "\n";
   std::cerr.flush();
-  std::exit(1);
+  corvel_exit(1);
 }
 
 template <class Complement>

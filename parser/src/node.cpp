@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "live_nodes.h"
 #include "nodes.h"
 
 namespace tovi_frontend {
@@ -13,9 +14,14 @@ Node::Node()
       child_pos_(0),
       children_(new std::vector<Node*>()),
       sharing_id_(0),
-      dirty_(false) {}
+      dirty_(false) {
+  if (live_nodes != nullptr) live_nodes->insert(this);
+}
 
-Node::~Node() { delete children_; }
+Node::~Node() {
+  if (live_nodes != nullptr) live_nodes->erase(this);
+  delete children_;
+}
 
 void Node::childOutOfRange(unsigned int pos) const {
   std::cerr << "getChild(" << pos << ")\n";

@@ -1,4 +1,5 @@
 #include "pass_refusal.h"
+#include "corvel_parser.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -8,7 +9,7 @@ namespace tovi_frontend {
 void refuseConstruct(const char* message) {
   std::cout << message << "=>Terminating\n";
   std::cout.flush();
-  std::exit(1);
+  corvel_exit(1);
 }
 
 }  // namespace tovi_frontend

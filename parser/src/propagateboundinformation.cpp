@@ -11,6 +11,7 @@
 #include "nodes.h"
 #include "norm_support.h"
 #include "pass_refusal.h"
+#include "corvel_parser.h"
 
 namespace tovi_frontend {
 
@@ -170,7 +171,7 @@ void PropagateBoundInformation::readDeclaredRanges() {
     if (!readDeclaredEnd(lower_cmp->getChild(0), &lo) || !readDeclaredEnd(upper_cmp->getChild(1), &hi)) {
       std::cerr << "Error in propagateboundinfo\n";
       std::cerr.flush();
-      std::exit(1);
+      corvel_exit(1);
     }
     // A zero denominator gives the infinite end of the side.
     addBoundInfo(id, new MpfrBoundValue(lo.numerator, lo.denominator, hi.numerator, hi.denominator));
@@ -403,7 +404,7 @@ Node* PropagateBoundInformation::visit(Odeexp*) {
 Node* PropagateBoundInformation::visit(Polynomexp*) {
   std::cout << "At the moment polynomexp can not propagate bound information!\n";
   std::cout.flush();
-  std::exit(1);
+  corvel_exit(1);
 }
 
 Node* PropagateBoundInformation::visit(Flowinvarexp* node) { return Visitor::visit(node); }

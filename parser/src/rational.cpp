@@ -1,4 +1,5 @@
 #include "rational.h"
+#include "corvel_parser.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -20,7 +21,7 @@ uint128 abs128(int128 v) { return v < 0 ? static_cast<uint128>(-(v + 1)) + 1 : s
 [[noreturn]] void overflow_stop(const char* what) {
   std::cout.flush();
   std::cout << "Arithmetic overflow: " << what << " does not fit in 64 bits." << std::endl;
-  std::exit(1);
+  corvel_exit(1);
 }
 
 uint128 gcd128(uint128 a, uint128 b) {

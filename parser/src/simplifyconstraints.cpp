@@ -10,6 +10,7 @@
 #include "nodes.h"
 #include "norm_support.h"
 #include "pass_refusal.h"
+#include "corvel_parser.h"
 
 namespace tovi_frontend {
 
@@ -276,12 +277,12 @@ Node* SimplifyConstraints::visit(Divexp* node) {
   if (a == nullptr || b == nullptr) {
     std::cerr << "Arbitrary devisions are not supported!!\n";
     std::cerr.flush();
-    std::exit(1);
+    corvel_exit(1);
   }
   if (b->getValue() == 0) {
     std::cerr << "Divisor is 0!!\n";
     std::cerr.flush();
-    std::exit(1);
+    corvel_exit(1);
   }
   const Q quotient = exactDiv(Q(a->getValue(), 1), Q(b->getValue(), 1));
   return replaceSubtree(node, new Realconst(quotient.getNumerator(), quotient.getDenominator()));

@@ -8,6 +8,7 @@
 
 #include "nodes.h"
 #include "visitor.h"
+#include "corvel_parser.h"
 
 namespace tovi_frontend {
 namespace writer {
@@ -16,7 +17,7 @@ void refuse(const char* writer, const char* construct) {
   std::cout << "Visitor " << writer << " is not supporting " << construct << "!!\n"
             << "=>Terminating\n";
   std::cout.flush();
-  std::exit(1);
+  corvel_exit(1);
 }
 
 bool writeFile(const char* file, const std::string& text) {

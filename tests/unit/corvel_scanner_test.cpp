@@ -2,6 +2,11 @@
 // and the lexical errors with their texts, lines and exit statuses.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,18 +56,39 @@ std::string describe(int code) {
   return "char " + std::to_string(code);
 }
 
-// Scans a whole text with b Boolean, i integer, x real and c defined.
-std::vector<std::string> scan(const std::string& text, bool p_mode = false) {
+// Scans the whole input that `set_input` installs, with b Boolean, i
+// integer, x real and c defined; with `lines` each token carries its line.
+std::vector<std::string> scanInput(const std::function<void()>& set_input, bool p_mode, bool lines) {
   CorvelBooleVarmap.addVariable("b");
   CorvelIntVarmap.addVariable("i");
   CorvelFloatVarmap.addVariable("x");
   CorvelFloatVarmap.addVariable("c");
   p_keyword_mode = p_mode;
-  corvel_scanner_set_text(text.c_str());
+  set_input();
   std::vector<std::string> tokens;
-  for (int code = yylex(); code != 0; code = yylex()) tokens.push_back(describe(code));
+  for (int code = yylex(); code != 0; code = yylex())
+    tokens.push_back(lines ? std::to_string(yylineno) + ": " + describe(code) : describe(code));
   tovi_frontend::CORVELParseTree::clearTables();
   return tokens;
+}
+
+std::vector<std::string> scan(const std::string& text, bool p_mode = false) {
+  return scanInput([&] { corvel_scanner_set_text(text.c_str()); }, p_mode, false);
+}
+
+// A file of this test process holding `bytes`; removed with the object.
+struct ModelFile {
+  std::string path;
+  explicit ModelFile(const std::string& bytes)
+      : path(::testing::TempDir() + "corvel_scanner_" + std::to_string(getpid()) + ".crv") {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~ModelFile() { std::remove(path.c_str()); }
+};
+
+std::vector<std::string> scanFile(const std::string& bytes) {
+  ModelFile file(bytes);
+  return scanInput([&] { corvel_scanner_set_file(std::fopen(file.path.c_str(), "r")); }, false, true);
 }
 
 TEST(CorvelScanner, TokenCodesFollowTheTable) {
@@ -195,10 +221,10 @@ TEST(CorvelScanner, LexicalErrors) {
       {"x > .5;", "\".\"\n" + unknown + "at line 4 . is unknown\n"},
       {"x > 1 &&& x < 1;", "\"&\"\n" + unknown + "at line 4 & is unknown\n"},
       {"x > 1 | x < 1;", "\"|\"\n" + unknown + "at line 4 | is unknown\n"},
-      {"x > 1;\r\n", "\"\r\"\n" + unknown + "at line 4 \r is unknown\n"},
+      {"x > 1;\r\n", "\"\\x0D\"\n" + unknown + "at line 4 \\x0D is unknown\n"},
       {"x > _y;", "\"_\"\n" + unknown + "at line 4 _ is unknown\n"},
       {"\n\nx > #;", "\"#\"\n" + unknown + "at line 6 # is unknown\n"},
-      {"x > \xC3;", "\"\xC3\"\n" + unknown + "at line 4 \xC3 is unknown\n"},
+      {"x > \xC3;", "\"\\xC3\"\n" + unknown + "at line 4 \\xC3 is unknown\n"},
       {"x > 9223372036854775807;",
        "Integer number cannot be parsed correct \nas it is greater than LONG_MAX!!!\n"
        "==> terminating !!\nfile corvel_flexer\n\n"
@@ -225,12 +251,95 @@ TEST(CorvelScanner, LexicalErrors) {
 // The byte 0xB4 and the other stray single characters are tokens the grammar
 // has no place for: a syntax error at that token, never the end of the input.
 TEST(CorvelScanner, StrayCharactersAreSyntaxErrors) {
-  for (const char* ch : {"\xB4", "$", "?", "~"}) {
-    RunResult r = corvel_test::parseInChild(std::string("DECL\nboole a;\nEXPR\n") + ch +
+  struct Case { const char* ch; const char* shown; };
+  for (const Case& c : {Case{"\xB4", "\\xB4"}, Case{"$", "$"}, Case{"?", "?"}, Case{"~", "~"}}) {
+    RunResult r = corvel_test::parseInChild(std::string("DECL\nboole a;\nEXPR\n") + c.ch +
                                             " a;\n");
-    EXPECT_EQ(r.status, 1) << ch;
-    EXPECT_EQ(r.out, std::string("syntax error\nat line 4 ") + ch + " is unknown\n") << ch;
+    EXPECT_EQ(r.status, 1) << c.shown;
+    EXPECT_EQ(r.out, std::string("syntax error\nat line 4 ") + c.shown + " is unknown\n") << c.shown;
   }
+}
+
+// A character no token begins with is shown in both lines of its message as
+// printable text: printable ASCII as it is, any other byte as \xHH.  The
+// same from a file (which may hold a NUL byte) and from memory.
+TEST(CorvelScanner, UnreadableCharactersArePrintedAsEscapes) {
+  const std::string head = "DECL\nfloat [0, 1] x;\nEXPR\nx > ";
+  struct Case { std::string byte; std::string shown; };
+  const Case cases[] = {
+      {std::string(1, '\0'), "\\x00"}, {"\x01", "\\x01"}, {"\r", "\\x0D"}, {"\x1B", "\\x1B"},
+      {"\x7F", "\\x7F"}, {"\x80", "\\x80"}, {"\xB3", "\\xB3"}, {"\xB5", "\\xB5"},
+      {"\xE9", "\\xE9"}, {"\xFF", "\\xFF"}, {"#", "#"}, {"\\", "\\"}, {"\"", "\""},
+      {"`", "`"}, {"_", "_"}};
+  for (const Case& c : cases) {
+    const std::string text = head + c.byte + " 1;\n";
+    const std::string expected = "\"" + c.shown + "\"\n" +
+                                 "Error: Input character can not be associated with a token class.\n" +
+                                 "at line 4 " + c.shown + " is unknown\n";
+    ModelFile file(text);
+    RunResult from_file = corvel_test::runInChild([&] {
+      tovi_frontend::CORVELParseTree tree(file.path.c_str(), true, false);
+    });
+    EXPECT_EQ(from_file.status, 1) << c.shown;
+    EXPECT_EQ(from_file.out, expected) << c.shown;
+    if (c.byte[0] == '\0') continue;  // a text in memory ends at a NUL byte
+    RunResult from_memory = corvel_test::parseInChild(text);
+    EXPECT_EQ(from_memory.status, 1) << c.shown;
+    EXPECT_EQ(from_memory.out, expected) << c.shown;
+  }
+}
+
+TEST(CorvelScanner, PrintableBytesOfEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const std::string shown = printableBytes(&byte, 1);
+    if (b >= 0x20 && b <= 0x7E) {
+      EXPECT_EQ(shown, std::string(1, byte)) << b;
+    } else {
+      ASSERT_EQ(shown.size(), 4u) << b;
+      EXPECT_EQ(shown.substr(0, 2), "\\x") << b;
+      EXPECT_EQ(std::stoi(shown.substr(2), nullptr, 16), b) << shown;
+      EXPECT_EQ(shown.substr(2), "0123456789ABCDEF"[b >> 4] + std::string(1, "0123456789ABCDEF"[b & 15]));
+    }
+  }
+  EXPECT_EQ(printableBytes("a\0b\xE9", 4), "a\\x00b\\xE9");
+  EXPECT_EQ(printableBytes("", 0), "");
+}
+
+// A file is scanned as the same text in memory would be: tokens, their lines
+// and long tokens alike, across any reading boundary.
+TEST(CorvelScanner, FileAndMemoryGiveTheSameTokens) {
+  const std::string long_name = "n" + std::string(300000, 'a') + "_9";
+  const std::string long_comment = "-- " + std::string(300000, 'x') + "\n";
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "b and i >= " + std::to_string(i) + " -- c\n x' <= 1.5e3;\n";
+  const std::string texts[] = {
+      long_name,
+      "b " + long_name + " x\n" + long_name + "\n",
+      long_comment + "x\n" + long_comment + long_comment + "i",
+      "x " + long_comment,
+      many,
+      many + long_name + "\n" + long_comment + many,
+      "",
+      "\n\n",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::string> from_memory =
+        scanInput([&] { corvel_scanner_set_text(text.c_str()); }, false, true);
+    EXPECT_EQ(scanFile(text), from_memory) << text.substr(0, 40);
+  }
+  EXPECT_EQ(scanFile(long_name), std::vector<std::string>{"1: IDENT " + long_name});
+}
+
+// A file that cannot be read as a file (here a directory) ends the program
+// with the scanner's read error before any token.
+TEST(CorvelScanner, UnreadableFile) {
+  RunResult r = corvel_test::runInChild([] {
+    tovi_frontend::CORVELParseTree tree(::testing::TempDir().c_str(), true, false);
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "input in flex scanner failed\n");
 }
 
 }  // namespace

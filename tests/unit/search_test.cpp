@@ -510,6 +510,28 @@ TEST(SearchFaults, TimeLimitLeavesTheSolverReusable) {
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected.first);
 }
 
+// A solve stopped by the decision limit answers undetermined, enclosing the
+// exact probability, and leaves the solver ready for the next solve; a
+// limit that the search stays under changes nothing.
+TEST(SearchFaults, DecisionLimitLeavesTheSolverReusable) {
+  const model_spec m = table()[8];
+  const auto expected = brute_force(m);
+  tovi_solver s;
+  build(s, m);
+  s._decision_limit = 1;
+  EXPECT_TRUE(s.solve().is_undetermined());
+  EXPECT_EQ(s._num_decisions, 1u);
+  EXPECT_EQ(s._prob_stack.size(), 1u);
+  EXPECT_EQ(s._solution_tree.get_depth(), 0u);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 0.0L);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
+  s.reset_BMC();
+  s._decision_limit = 1000000;
+  EXPECT_TRUE(s.solve().is_true());
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected.first);
+  EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected.second);
+}
+
 // ---------------------------------------------------------------------------
 // Other behaviour of the solve loop.
 

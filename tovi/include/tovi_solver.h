@@ -175,8 +175,9 @@ class tovi_solver {
   solution_printer* _solution_printer;  // printer of the current solution, or null for the built-in one; not owned
 
   // ---- 10. Time
-  double _cpu_time_limit;  // CPU-time limit of a solve in seconds; negative: none
-  double _start_tick;      // CPU ticks when the time limit started counting; -1 before
+  double _cpu_time_limit;    // CPU-time limit of a solve in seconds; negative: none
+  double _start_tick;        // CPU ticks when the time limit started counting; -1 before
+  aux::card _decision_limit;  // decisions after which a solve ends undetermined, as on a timeout; 0: none
 
   // ---- Settings (clients write them between solves).  Invariants:
   // `_min_split_width` > 2 * `_delta_absolute` >= 0, 0 <= `_delta_relative` < 0.5,

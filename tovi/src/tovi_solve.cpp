@@ -143,6 +143,10 @@ truth_value tovi_solver::start_solving(bool keep_state) {
         return truth_value();
       }
     }
+    if (_decision_limit != 0 && _num_decisions >= _decision_limit) {
+      abandon_search();
+      return truth_value();
+    }
 
     if (!deduce()) {
       if (_search_floor > 0 && _dl <= _search_floor) {

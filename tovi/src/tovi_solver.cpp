@@ -21,7 +21,7 @@ tovi_solver::tovi_solver()
       _max_exp_restart(true), _activity_increment(1.0), _activity_growth(1.0 / 0.95), _split_marks_outdated(false),
       _split_marks_dl(-1), _point_split_phase(false), _point_split_phase_dl(0), _conflicts_since_restart(0),
       _restart_interval(100), _restart_limit(500), _print_solutions(true), _post_decimal_positions(8),
-      _solution_printer(nullptr), _cpu_time_limit(-1.0), _start_tick(-1.0), _min_split_width(0.01),
+      _solution_printer(nullptr), _cpu_time_limit(-1.0), _start_tick(-1.0), _decision_limit(0), _min_split_width(0.01),
       _delta_absolute(0.001), _delta_relative(0.0), _interval_divide(2.0), _decide_less_active_bounds(false),
       _decide_more_active_bounds(false), _approx_solutions_true(false), _decide_quant_val_most_impact(true),
       _decide_quant_val_less_impact(false), _decide_quant_val_random(false), _purification_quant(true),
