@@ -55,9 +55,12 @@ void constraint::removed_from_clause() {
   for (variable* p : v) p->decrease_occurrence(1);
 }
 
+// The search runs from the end: the clauses deleted while the search goes on
+// (those of the target) are the latest, and the formula is deleted latest
+// first, so an atom shared by many clauses finds each one at once.
 void constraint::delete_clause_from_WL(clause* p_cl) {
   bool clause_deleted = false;
-  for (size_t i = 0; i < _clause_WL.size(); ++i) {
+  for (size_t i = _clause_WL.size(); i-- > 0;) {
     if (_clause_WL[i] == p_cl) {
       _clause_WL[i] = _clause_WL.back();
       _clause_WL.pop_back();

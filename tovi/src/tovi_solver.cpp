@@ -324,8 +324,10 @@ void tovi_solver::register_solution_printer(solution_printer* printer) {
 
 void tovi_solver::delete_formula() {
   assert(_base_clauses.size() == 2);
+  // Latest first: each deletion then finds its clause at the end of the
+  // lists that hold it.
   for (std::vector<clause*>& list : _base_clauses) {
-    for (clause* p_cl : list) delete p_cl;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
     list.clear();
   }
   _empty_clause = _empty_clause_target = false;

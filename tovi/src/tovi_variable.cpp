@@ -22,27 +22,29 @@ void remove_all(std::vector<T*>& list, T* item) {
   }
 }
 
+// A clause enters the lists of its variables atom by atom, all atoms of one
+// clause in a row (lists are rebuilt clause by clause), so a clause already
+// in a list is its last entry: the test is constant time, where a search of
+// the list would make building the lists quadratic in the model's length.
 bool add_unique(std::vector<clause*>& list, clause* cl) {
   assert(cl->is_problem_clause());
-  for (clause* c : list)
-    if (c == cl) return false;
+  if (!list.empty() && list.back() == cl) return false;
   list.push_back(cl);
   return true;
 }
 
+// A clause stands at most once in a list.  The search runs from the end: the
+// clauses deleted while the search goes on (those of the target) are the
+// latest, and the formula is deleted latest first.
 bool remove_once(std::vector<clause*>& list, clause* cl) {
-  bool clause_found = false;
-  for (size_t i = 0; i < list.size();) {
+  for (size_t i = list.size(); i-- > 0;) {
     if (list[i] == cl) {
-      assert(!clause_found);
-      clause_found = true;
       list[i] = list.back();
       list.pop_back();
-    } else {
-      ++i;
+      return true;
     }
   }
-  return clause_found;
+  return false;
 }
 
 }  // namespace
