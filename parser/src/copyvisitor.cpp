@@ -113,15 +113,20 @@ Node* Copyvisitor::build(Notexp* node) {
   return copy;
 }
 
-#define OSPREL_COPY_BOOL2(T)          \
-  Node* Copyvisitor::build(T* node) { \
-    assert(node->getNodeSize() == 2); \
-    Node* rhs = pop();                \
-    Node* lhs = pop();                \
-    Node* copy = new T(lhs, rhs);     \
-    copyIds(node, copy);              \
-    return copy;                      \
-  }
+// A copy of a two-operand node from its operands' copies, the right one on
+// top of the stack.
+template <class T>
+T* Copyvisitor::copyBinary(T* node) {
+  assert(node->getNodeSize() == 2);
+  Node* rhs = pop();
+  Node* lhs = pop();
+  T* copy = new T(lhs, rhs);
+  copyIds(node, copy);
+  return copy;
+}
+
+#define OSPREL_COPY_BOOL2(T) \
+  Node* Copyvisitor::build(T* node) { return copyBinary(node); }
 OSPREL_COPY_BOOL2(Xorexp)
 OSPREL_COPY_BOOL2(Bi_Implexp)
 OSPREL_COPY_BOOL2(L_Implexp)
@@ -131,11 +136,7 @@ OSPREL_COPY_BOOL2(R_Implexp)
 // The copy's linear constraint stays empty; only the flag is copied.
 #define OSPREL_COPY_COMP(T)              \
   Node* Copyvisitor::build(T* node) {    \
-    assert(node->getNodeSize() == 2);    \
-    Node* rhs = pop();                   \
-    Node* lhs = pop();                   \
-    T* copy = new T(lhs, rhs);           \
-    copyIds(node, copy);                 \
+    T* copy = copyBinary(node);          \
     copy->setIsLinCon(node->isLinCon()); \
     return copy;                         \
   }

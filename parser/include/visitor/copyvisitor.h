@@ -44,6 +44,8 @@ class Copyvisitor : public Visitor {
   OSPREL_CONCRETE_NODES(OSPREL_DECL_BUILD)
 #undef OSPREL_DECL_BUILD
   Node* pop();
+  template <class T>
+  T* copyBinary(T* node);
 };
 
 }  // namespace tovi_frontend
