@@ -211,3 +211,41 @@ TEST(Clause, PurificationListsAndLazyWatchListCleaning) {
 }
 
 }  // namespace
+
+// A clause leaves the purification lists of its variables whatever the order
+// of deletion, also when many of its atoms bound one variable on one side,
+// and the other clauses stay listed once each.
+TEST(Clause, DeletionLeavesEachPurificationListOnce) {
+  tovi_solver s;
+  real_var* x = s.add_real_var_range(0, 10, false, false);
+  real_var* y = s.add_real_var_range(0, 10, false, false);
+  std::vector<clause*> clauses;
+  for (int k = 0; k < 6; ++k) {
+    std::vector<constraint*> atoms;
+    for (int j = 0; j <= k; ++j) atoms.push_back(s.add_real_sb(x, TOVI_LEQ, 1 + j + 10 * k));
+    atoms.push_back(s.add_cb_abs(y, TOVI_EQU, x));
+    atoms.push_back(s.add_real_sb(y, TOVI_GEQ, 1 + k));
+    clause* cl = s.add_clause(atoms, true, bmc_info(), false, false);
+    cl->set_purification_infos();
+    clauses.push_back(cl);
+  }
+  auto count = [](const std::vector<clause*>& l, clause* cl) { return std::count(l.begin(), l.end(), cl); };
+  for (clause* cl : clauses) {
+    EXPECT_EQ(count(x->_clauses_ub, cl), 1);
+    EXPECT_EQ(count(x->_clauses_cb, cl), 1);
+    EXPECT_EQ(count(y->_clauses_cb, cl), 1);
+    EXPECT_EQ(count(y->_clauses_lb, cl), 1);
+  }
+  // Oldest, latest, then one from the middle.
+  const size_t order[] = {0, 5, 2};
+  std::vector<clause*> kept = clauses;
+  for (size_t k : order) {
+    kept.erase(std::find(kept.begin(), kept.end(), clauses[k]));
+    s._base_clauses[0].erase(std::find(s._base_clauses[0].begin(), s._base_clauses[0].end(), clauses[k]));
+    delete clauses[k];
+    for (const std::vector<clause*>* l : {&x->_clauses_ub, &x->_clauses_cb, &y->_clauses_cb, &y->_clauses_lb}) {
+      EXPECT_EQ(l->size(), kept.size());
+      for (clause* cl : kept) EXPECT_EQ(count(*l, cl), 1);
+    }
+  }
+}

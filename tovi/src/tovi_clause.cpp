@@ -1,5 +1,6 @@
 #include "tovi_clause.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -22,6 +23,12 @@ clause::clause(const std::vector<constraint*>& vec_constraints, aux::card id, bo
 }
 
 clause::~clause() {
+  // The clause stands once in the purification list of each variable and
+  // side its atoms bound, however many atoms bound that side: it leaves each
+  // list once.  Removing it again per atom would search the whole list in
+  // vain, which makes a long clause over one variable quadratic.
+  enum side : int { lower = 0, upper = 1, complex = 2 };
+  std::vector<std::pair<variable*, int>> lists;
   std::vector<variable*> vars;
   for (size_t i = 0; i < _constraints.size(); ++i) {
     constraint* p_c = _constraints[i];
@@ -31,18 +38,25 @@ clause::~clause() {
     assert(p_c->is_bound());
     if (p_c->is_complex_bound()) {
       assert(vars.size() >= 2 && vars.size() <= 3);
-      for (variable* v : vars) v->remove_clause_cb(this);
+      for (variable* v : vars) lists.emplace_back(v, complex);
     } else {
       assert(vars.size() == 1);
       const rel_op rel = static_cast<bound*>(p_c)->_rel;
       assert(rel == TOVI_GRE || rel == TOVI_GEQ || rel == TOVI_LES || rel == TOVI_LEQ);
-      if (is_lower_rel(rel))
-        vars[0]->remove_clause_lb(this);
-      else
-        vars[0]->remove_clause_ub(this);
+      lists.emplace_back(vars[0], is_lower_rel(rel) ? lower : upper);
     }
     p_c->removed_from_clause();
     if (p_c->_ref_count == 0) p_c->hard_removing_entry_from_WL();
+  }
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  for (const auto& [v, which] : lists) {
+    if (which == complex)
+      v->remove_clause_cb(this);
+    else if (which == lower)
+      v->remove_clause_lb(this);
+    else
+      v->remove_clause_ub(this);
   }
 }
 

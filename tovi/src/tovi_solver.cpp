@@ -242,7 +242,7 @@ void tovi_solver::backjump(aux::card level) {
 }
 
 void tovi_solver::delete_pseudo_clauses() {
-  for (clause* p_cl : _pseudo_clauses) delete p_cl;
+  for (auto it = _pseudo_clauses.rbegin(); it != _pseudo_clauses.rend(); ++it) delete *it;
   _pseudo_clauses.clear();
 }
 
@@ -324,11 +324,12 @@ void tovi_solver::register_solution_printer(solution_printer* printer) {
 
 void tovi_solver::delete_formula() {
   assert(_base_clauses.size() == 2);
-  // Latest first: each deletion then finds its clause at the end of the
-  // lists that hold it.
-  for (std::vector<clause*>& list : _base_clauses) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
-    list.clear();
+  // Latest first (the lists of variables and atoms are filled from the
+  // target-independent clauses on): each deletion then finds its clause at
+  // the end of the lists that hold it.
+  for (auto list = _base_clauses.rbegin(); list != _base_clauses.rend(); ++list) {
+    for (auto it = list->rbegin(); it != list->rend(); ++it) delete *it;
+    list->clear();
   }
   _empty_clause = _empty_clause_target = false;
   assert(_conflict_clauses.size() == 2);

@@ -176,7 +176,8 @@ void tovi_solver::reset_BMC() {
   learnt_probabilities.clear();
   _situation_index.clear();
   update_stacks(0);
-  for (clause* p_cl : _base_clauses[1]) delete p_cl;
+  // Latest first, so each deletion finds its clause at the end of its lists.
+  for (auto it = _base_clauses[1].rbegin(); it != _base_clauses[1].rend(); ++it) delete *it;
   _base_clauses[1].clear();
   _empty_clause_target = false;
   for (clause* p_cl : _conflict_clauses[1]) delete p_cl;
