@@ -84,6 +84,8 @@ class level_list {
   bool empty() const { return _size == 0; }
   // The entries of level `dl` (empty when it holds none).
   const level& operator[](size_t dl) const {
+    // Nearly every query reads the highest level: no search for it.
+    if (_used > 0 && _dls[_used - 1] == dl) return _lists[_used - 1];
     const size_t k = find(dl);
     return k < _used && _dls[k] == dl ? _lists[k] : empty_level();
   }
@@ -91,7 +93,7 @@ class level_list {
   // The latest entry on a level at or below `dl`, and its level; null when
   // there is none.
   const bm_entry<T>* latest_at_or_below(size_t dl, aux::card& level_of) const {
-    size_t k = find(dl + 1);
+    size_t k = _used > 0 && _dls[_used - 1] <= dl ? _used : find(dl + 1);
     if (k == 0) return nullptr;
     --k;
     level_of = static_cast<aux::card>(_dls[k]);
