@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "add_tree_to_tovi.h"
 #include "corvel_parser.h"
@@ -36,6 +38,12 @@ void set_var_expect_val(tovi_frontend::CORVELParseTree* tree, tovi_frontend::Add
 // (corvel_exit_hook) regained control from an ended run, before it starts
 // the next one.  Needs live-node tracking (trackLiveNodes) from the start.
 void releaseRun();
+// For a harness that has called endRunsByException: runs the program on
+// `args` (the options, without the program's name) with fresh settings and
+// a solve ended undetermined after `decision_limit` decisions (0: none).
+// Returns the status the run ended with (0 when it returned) once whatever
+// it held is freed, so the next run starts as a fresh process would.
+int runOsprelInHarness(const std::vector<std::string>& args, aux::card decision_limit);
 // User CPU time of the process in clock ticks.
 clock_t cpuTimeTicks();
 // Apply the preferred-split list and the range-estimation list of the

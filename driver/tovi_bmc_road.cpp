@@ -128,6 +128,22 @@ void releaseRun() {
   CORVELParseTree::clearTables();
 }
 
+int runOsprelInHarness(const std::vector<std::string>& args, aux::card decision_limit) {
+  std::vector<std::string> words = {"osprel"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  settings = DriverSettings();
+  settings.decision_limit = decision_limit;
+  try {
+    return runOsprel(static_cast<int>(words.size()), argv.data());
+  } catch (const tovi_frontend::RunEnded& e) {
+    releaseRun();
+    return e.status;
+  }
+}
+
 namespace {
 
 int runModel(int argc, char** argv) {

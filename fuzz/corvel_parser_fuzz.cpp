@@ -14,19 +14,8 @@
 #include "corvel_parser.h"
 #include "live_nodes.h"
 
-namespace {
-
-struct ModelRefused {
-  int status;
-};
-
-void throwOnExit(int status) { throw ModelRefused{status}; }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvel_exit_hook = throwOnExit;
-  tovi_frontend::trackLiveNodes();
+  tovi_frontend::endRunsByException();
   // The messages about refused models would only slow the run down.
   int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, 1);
@@ -38,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     tovi_frontend::CORVELParseTree tree(text.c_str(), false, (size % 2) == 1);
     tree.printTree(false);
-  } catch (const ModelRefused&) {
+  } catch (const tovi_frontend::RunEnded&) {
     tovi_frontend::deleteLiveNodes();
     tovi_frontend::CORVELParseTree::clearTables();
   }

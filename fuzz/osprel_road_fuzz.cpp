@@ -25,15 +25,8 @@
 #include "corvel_parser.h"
 #include "live_nodes.h"
 #include "tovi_bmc.h"
-#include "tovi_bmc_options.h"
 
 namespace {
-
-struct RunEnded {
-  int status;
-};
-
-void throwOnExit(int status) { throw RunEnded{status}; }
 
 // The model file of this process, rewritten for each input.
 std::string model_path;
@@ -56,8 +49,7 @@ const std::vector<std::vector<std::string>> kOptionSets = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvel_exit_hook = throwOnExit;
-  tovi_frontend::trackLiveNodes();
+  tovi_frontend::endRunsByException();
   const char* dir = std::getenv("TMPDIR");
   std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/osprel_road_XXXXXX.crv";
   const int fd = mkstemps(&name[0], 4);
@@ -81,19 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream model(model_path, std::ios::binary | std::ios::trunc);
     model.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  std::vector<std::string> args = {"osprel", "--i", model_path};
+  std::vector<std::string> args = {"--i", model_path};
   const std::vector<std::string>& options = kOptionSets[size % kOptionSets.size()];
   args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-
-  settings = DriverSettings();
-  settings.decision_limit = kDecisionBudget;
-  try {
-    (void)runOsprel(static_cast<int>(args.size()), argv.data());
-  } catch (const RunEnded&) {
-    releaseRun();
-  }
+  (void)runOsprelInHarness(args, kDecisionBudget);
   return 0;
 }

@@ -20,6 +20,16 @@ extern std::unordered_set<Node*>* live_nodes;
 // listed, so a harness calls this before its first run.
 void trackLiveNodes();
 
+// What a harness's exit hook throws where the program would end the process:
+// the status the run ended with.
+struct RunEnded {
+  int status;
+};
+
+// Makes every end of a run (corvel_exit) throw RunEnded instead of ending the
+// process, and turns tracking on: what a harness calls before its first run.
+void endRunsByException();
+
 // Empties the parser's formula parts, bounds, linking constraints and
 // pending bounds without walking them, frees the define table, then deletes
 // every node still alive.  Tracking must be on.

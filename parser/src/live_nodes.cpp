@@ -14,6 +14,15 @@ void trackLiveNodes() {
   if (live_nodes == nullptr) live_nodes = new std::unordered_set<Node*>();
 }
 
+namespace {
+void throwRunEnded(int status) { throw RunEnded{status}; }
+}  // namespace
+
+void endRunsByException() {
+  corvel_exit_hook = throwRunEnded;
+  trackLiveNodes();
+}
+
 void deleteLiveNodes() {
   assert(live_nodes != nullptr);
   // The define table's terms are whole: no pass rewrites them.

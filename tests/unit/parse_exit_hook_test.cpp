@@ -16,12 +16,6 @@ namespace {
 
 using tovi_frontend::CORVELParseTree;
 
-struct RunEnded {
-  int status;
-};
-
-void throwOnExit(int status) { throw RunEnded{status}; }
-
 // Parses `text` with standard output captured; returns the status of the
 // end of the run, or -1 when the parse returned.
 int parse(const std::string& text, std::string& out, std::string* printed = nullptr) {
@@ -31,7 +25,7 @@ int parse(const std::string& text, std::string& out, std::string* printed = null
   try {
     CORVELParseTree tree(text.c_str(), false, false);
     if (printed != nullptr) tree.printTree(false);
-  } catch (const RunEnded& e) {
+  } catch (const tovi_frontend::RunEnded& e) {
     status = e.status;
     tovi_frontend::deleteLiveNodes();
     CORVELParseTree::clearTables();
@@ -45,8 +39,7 @@ int parse(const std::string& text, std::string& out, std::string* printed = null
 class ParseEndedByHook : public ::testing::Test {
  protected:
   void SetUp() override {
-    corvel_exit_hook = throwOnExit;
-    tovi_frontend::trackLiveNodes();
+    tovi_frontend::endRunsByException();
   }
   void TearDown() override { corvel_exit_hook = nullptr; }
 };

@@ -17,17 +17,10 @@
 #include "corvel_test_support.h"
 #include "live_nodes.h"
 #include "tovi_bmc.h"
-#include "tovi_bmc_options.h"
 
 namespace {
 
 using corvel_test::RunResult;
-
-struct RunEnded {
-  int status;
-};
-
-void throwOnExit(int status) { throw RunEnded{status}; }
 
 const char* const kCoin = R"(
 DECL
@@ -55,24 +48,12 @@ RunResult runAll(const std::vector<std::string>& models, const std::vector<std::
     // behind: a leak makes the child's status nonzero.
     __lsan_enable();
 #endif
-    corvel_exit_hook = throwOnExit;
-    tovi_frontend::trackLiveNodes();
+    tovi_frontend::endRunsByException();
     for (size_t i = 0; i < models.size(); ++i) {
       std::ofstream(path) << models[i];
-      std::vector<std::string> args = {"osprel", "--i", path};
+      std::vector<std::string> args = {"--i", path};
       args.insert(args.end(), options.begin(), options.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(&a[0]);
-      argv.push_back(nullptr);
-      settings = DriverSettings();
-      settings.decision_limit = decision_limit;
-      int status = 0;
-      try {
-        status = runOsprel(static_cast<int>(args.size()), argv.data());
-      } catch (const RunEnded& e) {
-        status = e.status;
-        releaseRun();
-      }
+      const int status = runOsprelInHarness(args, decision_limit);
       std::cout << "== run " << i << " ended with " << status << std::endl;
     }
   });
