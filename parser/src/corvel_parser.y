@@ -335,7 +335,7 @@ Node* power(Node* base, Node* exponent) {
 %token DDOT 314 PREFIX 315 DISTR 316 EXISTS 317 FORALL 318 RANDOM 319 PKEY 320
 %token AFORM 321 BFORM 322
 
-%initial-action { CORVEL_GUARD_PARSE_STACKS }
+%initial-action { open_depths.clear(); CORVEL_GUARD_PARSE_STACKS }
 %destructor { delete[] $$; } <s_val>
 %destructor { delete $$; } <r_val> <prob>
 
@@ -346,7 +346,6 @@ Node* power(Node* base, Node* exponent) {
 %type <i_val> quantifier_value
 %type <prob> probability
 
-%initial-action { open_depths.clear(); }
 
 %left RIMPL LIMPL BIIMPL
 %left OR NOR
