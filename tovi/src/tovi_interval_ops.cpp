@@ -280,37 +280,20 @@ fp_triple compute_cdiv(aux::dir d, double a, double k, bool s, rel_op rel) {
   return fp_triple(s || rel_strict(rel), r, flag);
 }
 
-// ---- one kernel, two ways of stepping ------------------------------------
+// ---- stepping a kernel under one rounding mode ---------------------------
 //
-// The arithmetic kernels (sum, difference, scaling, product) are written once
-// over a step policy.  `stepwise` is the reference: every step sets its own
-// rounding mode and reads the exception flags after itself.  `in_upward`
-// gives the same results while switching the mode once per kernel: every
-// step runs under upward rounding, a downward one as the negation of an
-// upward one (aux_rounding.h).  It reads no flags when the result shows that
+// The arithmetic kernels (sum, difference, scaling, product) are written over
+// a step policy, `in_upward`.  It gives the results of `compute_add` and its
+// kin, whose every step sets its own rounding mode and reads the exception
+// flags after itself, while switching the mode once per kernel: every step
+// runs under upward rounding, a downward one as the negation of an upward one
+// (aux_rounding.h).  It reads no flags when the result shows that
 // none was raised: invalid gives a NaN, overflow an infinity or the largest
 // double, underflow a magnitude of at most the smallest normal double.  Any
 // other result is computed again with the flags cleared before and read
 // after, as the reference does.
 
 namespace {
-
-struct stepwise {
-  static fp_triple add(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-    return compute_add(d, a, b, sa, sb, rel);
-  }
-  static fp_triple sub(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-    return compute_sub(d, a, b, sa, sb, rel);
-  }
-  static fp_triple mult(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-    return compute_mult(d, a, b, sa, sb, rel);
-  }
-  static fp_triple div(aux::dir d, double a, double b, bool sa, bool sb, rel_op rel) {
-    return compute_div(d, a, b, sa, sb, rel);
-  }
-  static fp_triple cmult(aux::dir d, double a, double k, bool s, rel_op rel) { return compute_cmult(d, a, k, s, rel); }
-  static fp_triple cdiv(aux::dir d, double a, double k, bool s, rel_op rel) { return compute_cdiv(d, a, k, s, rel); }
-};
 
 // Bit patterns of doubles, so that classifying a result raises no flag.
 inline uint64_t magnitude_bits(double v) {
