@@ -3,6 +3,7 @@
 #                     then the unit tests again under ASan/UBSan
 # make test-sanitize  only the sanitizer run
 # make bench          build the benchmarks
+# make program        build only the program
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
@@ -14,11 +15,19 @@ RUN_ARGS ?=
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+.PHONY: configure program
+
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+# Only the program: tests and benchmarks are built by `make test` and `make bench`.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target osprel
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	@if [ -f $(EXAMPLE) ]; then ./$(BUILD)/osprel --i $(EXAMPLE) $(RUN_ARGS); else ./$(BUILD)/osprel; fi
 
 test-main: build

@@ -18,27 +18,32 @@ cd "$(dirname "$0")/.."
 OUT="${1:-build-fuzz}"
 JOBS="${JOBS:-2}"
 mkdir -p "$OUT/generated" "$OUT/corpus" "$OUT/road-corpus" "$OUT/obj"
+# The folders of each library, from the one list CMake reads as well.
+folders() { awk -v lib="$1" '$1 == lib { print $2 }' cmake/source_folders.txt; }
+ALL_FOLDERS=$(awk '/^[a-z_]+[ \t]/ { print $2 }' cmake/source_folders.txt)
+sources() { for d in "$@"; do for f in "$d"/*.cpp; do [ "$f" = driver/tovi_bmc.cpp ] || echo "$f"; done; done; }
+INCLUDES=()
+for d in $ALL_FOLDERS; do INCLUDES+=("-I$d"); done
+
 bison -Wall -o "$OUT/generated/corvel_parser.cpp" --defines="$OUT/generated/corvel_parser.hpp" \
-  parser/src/corvel_parser.y
-flex -o "$OUT/generated/corvel_scanner.cpp" parser/src/corvel_scanner.l
+  frontend/1_language/corvel_parser.y
+flex -o "$OUT/generated/corvel_scanner.cpp" frontend/1_language/corvel_scanner.l
 
 FLAGS=(-std=c++17 -g -O1 -frounding-math -fno-omit-frame-pointer
   -fsanitize=address,undefined -fno-sanitize-recover=undefined
   -Wno-unused-function -Wno-sign-compare -Wno-unused-command-line-argument
-  -Iparser/include -Iparser/include/nodes -Iparser/include/nodes/boolexp
-  -Iparser/include/nodes/term -Iparser/include/visitor -Itovi/include -Istrongsat -Idriver
-  -I"$OUT/generated")
+  "${INCLUDES[@]}" -I"$OUT/generated")
 CXX_LAUNCHER=$(command -v ccache || true)
 export OUT CXX_LAUNCHER FLAGS_STR="${FLAGS[*]}"
 
-SOURCES=(parser/src/*.cpp "$OUT"/generated/*.cpp tovi/src/*.cpp strongsat/*.cpp)
-for f in driver/*.cpp; do [ "$f" = driver/tovi_bmc.cpp ] || SOURCES+=("$f"); done
+PARSER_SOURCES=($(sources $(folders corvelparser) $(folders tovi) $(folders strongsat)) "$OUT"/generated/*.cpp)
+SOURCES=("${PARSER_SOURCES[@]}" $(sources $(folders osprel_driver)))
 printf '%s\n' "${SOURCES[@]}" fuzz/corvel_parser_fuzz.cpp fuzz/osprel_road_fuzz.cpp |
   xargs -P "$JOBS" -I{} bash -c '$CXX_LAUNCHER clang++ $FLAGS_STR -fsanitize=fuzzer-no-link -c "$1" \
     -o "$OUT/obj/$(echo "$1" | tr / _).o"' _ {}
 obj() { for s in "$@"; do echo "$OUT/obj/$(echo "$s" | tr / _).o"; done; }
 
-PARSER_OBJS=$(obj parser/src/*.cpp "$OUT"/generated/*.cpp tovi/src/*.cpp strongsat/*.cpp)
+PARSER_OBJS=$(obj "${PARSER_SOURCES[@]}")
 clang++ -fsanitize=fuzzer,address,undefined $PARSER_OBJS "$(obj fuzz/corvel_parser_fuzz.cpp)" \
   -lmpfi -lmpfr -lgmp -o "$OUT/corvel_parser_fuzz"
 echo "built $OUT/corvel_parser_fuzz"
