@@ -622,6 +622,10 @@ class tovi_solver {
   // search; the owner installs one that frees the run first.  It must not
   // return (without one the process simply exits).
   void set_exit_handler(void (*handler)(int)) { _exit_handler = handler; }
+  // Ends the run with `status`: through the exit handler when one is
+  // installed, else by ending the process.  Every end of a run the solver
+  // decides goes through here.
+  [[noreturn]] void end_run(int status);
 
  private:
   void (*_exit_handler)(int) = nullptr;
