@@ -1,6 +1,7 @@
 # make run            install what is missing, build, run osprel on an example
 # make test           install what is missing, build, run every test (CTest),
-#                     then the unit tests again under ASan/UBSan
+#                     then the unit tests and the end-to-end error cases
+#                     again under ASan/UBSan with leak detection
 # make test-sanitize  only the sanitizer run
 # make bench          build the benchmarks
 # make program        build only the program

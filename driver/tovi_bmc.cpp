@@ -1,4 +1,18 @@
 // The program entry.
+#include "live_nodes.h"
 #include "tovi_bmc.h"
 
-int main(int argc, char** argv) { return runOsprel(argc, argv); }
+int main(int argc, char** argv) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the leak checker a run that ends early (an error in the model, a
+  // refused construct, an option error) frees what it held, as a harness's
+  // runs do, so that whatever the checker reports at exit is a real leak.
+  // Other builds leave that to the end of the process: freeing a run
+  // stopped in the middle of a pass needs every node tracked, which would
+  // cost each normal run time for nothing.
+  tovi_frontend::endRunsByException();
+  return runOsprelReleasing(argc, argv);
+#else
+  return runOsprel(argc, argv);
+#endif
+}

@@ -38,6 +38,10 @@ void set_var_expect_val(tovi_frontend::CORVELParseTree* tree, tovi_frontend::Add
 // (corvel_exit_hook) regained control from an ended run, before it starts
 // the next one.  Needs live-node tracking (trackLiveNodes) from the start.
 void releaseRun();
+// With endRunsByException in force: runs the program on its command line;
+// a run that ends early (its exit hook's exception) has whatever it held
+// freed, and its status is returned as if the run had returned it.
+int runOsprelReleasing(int argc, char** argv);
 // For a harness that has called endRunsByException: runs the program on
 // `args` (the options, without the program's name) with fresh settings and
 // a solve ended undetermined after `decision_limit` decisions (0: none).

@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "aux_rounding.h"
+#include "tovi_bmc.h"
 #include "tovi_solver.h"
 
 DriverSettings settings;
@@ -22,10 +23,10 @@ tovi_solver* tovi = nullptr;
 
 namespace {
 
-// Writes `message` and a line end on standard error and ends the process.
+// Writes `message` and a line end on standard error and ends the run.
 [[noreturn]] void failOption(const char* message, int status) {
   std::cerr << message << std::endl;
-  std::exit(status);
+  endRun(status);
 }
 
 enum OptionCode {
@@ -145,7 +146,7 @@ void readHeuQuant(const char* name) {
     if (other != flag && *other) {
       std::cerr << "[ERROR] You cannot select more than one "
                 << "value heuristics for quantified variables." << std::endl;
-      std::exit(1);
+      endRun(1);
     }
   }
   *flag = true;
@@ -158,7 +159,7 @@ void readOption(int code, const char* value) {
       const size_t n = settings.input_file.size();
       if (n < 4 || settings.input_file.compare(n - 4, 4, ".crv") != 0) {
         std::cout << "Inputfile must end with " << '"' << ".crv" << '"' << "\n";
-        std::exit(1);
+        endRun(1);
       }
       settings.corvel = true;
       break;
@@ -347,12 +348,12 @@ void addVarOrdering(var_order_type slots[4], var_order_type code) {
     }
     if (i == 3) {
       std::cout << "You may define at most 4 consecutive variable " << "orderings!\n";
-      std::exit(255);
+      endRun(255);
     }
     const int f = family(code);
     if (f != 0 && f == family(slots[i])) {
       std::cerr << twice_messages[f];
-      std::exit(255);
+      endRun(255);
     }
   }
 }
@@ -368,7 +369,7 @@ void checkArguments() {
   if (settings.start_depth < 0) failOption("[ERROR] The BMC start depth must be a non-negative integer.", 1);
   if (settings.max_depth < settings.start_depth) {
     std::cerr << "The maximum BMC unwinding depth must be greater or equal" << " the BMC start depth." << std::endl;
-    std::exit(1);
+    endRun(1);
   }
 }
 
@@ -444,7 +445,7 @@ void printUsage(int status) {
                "                   (default: maximum value of domain of 'var')\n"
                "\n";
   std::cout.flush();
-  std::exit(status);
+  endRun(status);
 }
 
 void applyCondExpDefaults() {

@@ -64,12 +64,20 @@ std::vector<std::string> splitList(const std::string& list) {
 void printLow(long_real x) { print_rounded_number(x, settings.post_decimal_positions, true, std::cout); }
 void printUp(long_real x) { print_rounded_number(x, settings.post_decimal_positions, false, std::cout); }
 
+// The interval line of a result, followed by the note on approximate
+// solutions when the last solve counted some: without that note the interval
+// is a guaranteed enclosure.
 void printWitness(long_real low, long_real up) {
   std::cout << "[";
   printLow(low);
   std::cout << ",";
   printUp(up);
   std::cout << "]" << std::endl;
+  const aux::card approximate = tovi->approximate_solutions_counted();
+  if (approximate == 0) return;
+  std::cout << "    " << "Approximate solutions counted: " << approximate
+            << " (boxes narrower than the minimum splitting width whose constraints were not decided); "
+            << "--no-appr-sol gives a guaranteed enclosure." << std::endl;
 }
 
 bool reportProbability() {

@@ -136,8 +136,12 @@ int runOsprelInHarness(const std::vector<std::string>& args, aux::card decision_
   argv.push_back(nullptr);
   settings = DriverSettings();
   settings.decision_limit = decision_limit;
+  return runOsprelReleasing(static_cast<int>(words.size()), argv.data());
+}
+
+int runOsprelReleasing(int argc, char** argv) {
   try {
-    return runOsprel(static_cast<int>(words.size()), argv.data());
+    return runOsprel(argc, argv);
   } catch (const tovi_frontend::RunEnded& e) {
     releaseRun();
     return e.status;

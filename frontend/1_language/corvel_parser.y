@@ -182,6 +182,45 @@ void addQuantifierValue(int64_t value) {
   if (!last_quant_domain.add_value(element)) duplicateValue(value);
 }
 
+// The randomized entry being read: the line of its name and the exact sums
+// of its lower and of its upper probabilities.  A sum stops growing once the
+// verdict on it is known (the lower sum above 1, the upper sum at least 1),
+// so it stays below 2; every probability is a decimal whose reduced
+// denominator divides 10^18, and so the exact sums always fit.
+struct DistributionSums {
+  int line = 0;
+  aux::Rational lower, upper;
+};
+DistributionSums distribution_sums;
+
+void startDistribution() { distribution_sums = DistributionSums{yylineno, aux::Rational(), aux::Rational()}; }
+
+void addToDistributionSums(const ProbabilityRecord& p) {
+  const aux::Rational one(1, 1);
+  DistributionSums& sums = distribution_sums;
+  if (sums.lower <= one) sums.lower = sums.lower + aux::Rational::genRational(p.ln, p.ld);
+  if (sums.upper < one) sums.upper = sums.upper + aux::Rational::genRational(p.un, p.ud);
+}
+
+// Lower probabilities above 1 in total describe no distribution at all: the
+// model is refused.  Upper probabilities below 1 in total leave mass to no
+// value, which counts as failure: legal, but worth a warning.  The texts
+// stay as they are; scripts match them.
+void checkDistribution(const char* name) {
+  const aux::Rational one(1, 1);
+  if (distribution_sums.lower > one) {
+    std::cout << "Distribution of randomized variable \"" << name << "\" at line " << distribution_sums.line
+              << ": the lower probabilities add up to more than 1." << std::endl;
+    corvel_exit(1);
+  }
+  if (distribution_sums.upper < one) {
+    std::cerr << "Warning: distribution of randomized variable \"" << name << "\" at line "
+              << distribution_sums.line
+              << ": the upper probabilities add up to less than 1; the missing probability counts as failure."
+              << std::endl;
+  }
+}
+
 void addRandomValue(int64_t value, ProbabilityRecord* p) {
   if (!last_quant_domain.was_initialized()) {
     assert(!last_quant_domain.is_existential() && !last_quant_domain.is_universal() &&
@@ -201,6 +240,7 @@ void addRandomValue(int64_t value, ProbabilityRecord* p) {
   quant_value element(static_cast<aux::integer>(value), prob_interval(lower, upper));
   element._address_activity = 0;
   if (!last_quant_domain.add_value(element)) duplicateValue(value);
+  addToDistributionSums(*p);
   delete p;
 }
 
@@ -484,8 +524,8 @@ quantifier_entry
       { finishQuantifierEntry($2); }
   | FORALL new_name { checkQuiet(); } universal_values
       { finishQuantifierEntry($2); }
-  | RANDOM new_name { checkQuiet(); p_keyword_mode = true; } distribution
-      { p_keyword_mode = false; finishQuantifierEntry($2); }
+  | RANDOM new_name { checkQuiet(); p_keyword_mode = true; startDistribution(); } distribution
+      { p_keyword_mode = false; checkDistribution($2); finishQuantifierEntry($2); }
   ;
 
 existential_values

@@ -535,6 +535,57 @@ TEST(CorvelParser, ErrorMessages) {
   }
 }
 
+// The probabilities of a distribution are summed exactly: lower ends above 1
+// in total refuse the model, upper ends below 1 in total are a warning (the
+// missing mass counts as failure) and the model is read.  One ulp of a
+// decimal beyond 1 is no rounding error to forgive.
+TEST(CorvelParser, DistributionSums) {
+  struct Case { std::string model; int status; std::string out; std::string err; };
+  const std::string formula = "DECL\nint [0, 3] z;\nPREFIX\n";
+  const std::string system = "DECL\nint [0, 3] z;\nINIT\nz = 0;\nDISTR\n";
+  const std::string formula_tail = "EXPR\nz = r;\n";
+  const std::string system_tail = "TRANS\nz' = r;\nTARGET\nz = 1;\n";
+  const std::string refused =
+      "Distribution of randomized variable \"r\" at line 4: the lower probabilities add up to more than 1.\n";
+  const std::string under =
+      "Warning: distribution of randomized variable \"r\" at line 4: the upper probabilities add up to less than 1; "
+      "the missing probability counts as failure.\n";
+  const Case cases[] = {
+      // over-full, exactly full, under-full
+      {formula + "R. r p = [0 -> 0.7, 1 -> 0.6]:\n" + formula_tail, 1, refused, ""},
+      {formula + "R. r p = [0 -> 0.1, 1 -> 0.2, 2 -> 0.3, 3 -> 0.400000000000000001]:\n" + formula_tail, 1, refused,
+       ""},
+      {formula + "R. r p = [0 -> 0.5, 1 -> 0.5]:\n" + formula_tail, 0, "", ""},
+      {formula + "R. r p = [0 -> 0.1, 1 -> 0.2, 2 -> 0.3, 3 -> 0.4]:\n" + formula_tail, 0, "", ""},
+      {formula + "R. r p = [0 -> 1]:\n" + formula_tail, 0, "", ""},
+      {formula + "R. r p = [0 -> 0.3, 1 -> 0.3]:\n" + formula_tail, 0, "", under},
+      {formula + "R. r p = [0 -> 0.1, 1 -> 0.2, 2 -> 0.3, 3 -> 0.399999999999999999]:\n" + formula_tail, 0, "", under},
+      // many values: the sums stay exact and bounded however many follow
+      {formula + "R. r p = [0 -> 0.9, 1 -> 0.9, 2 -> 0.9, 3 -> 0.9, 4 -> 0.9, 5 -> 0.9, 6 -> 0.9, 7 -> 0.9, "
+                 "8 -> 0.9, 9 -> 0.9, 10 -> 0.9, 11 -> 0.9]:\n" + formula_tail, 1, refused, ""},
+      // interval ends: the lower ends decide the refusal, the upper ends the warning
+      {formula + "R. r p = [0 -> [0.5, 0.7], 1 -> [0.4, 0.6]]:\n" + formula_tail, 0, "", ""},
+      {formula + "R. r p = [0 -> [0.5, 0.7], 1 -> [0.5, 0.6]]:\n" + formula_tail, 0, "", ""},
+      {formula + "R. r p = [0 -> [0.6, 0.7], 1 -> [0.5, 0.6]]:\n" + formula_tail, 1, refused, ""},
+      {formula + "R. r p = [0 -> [0.2, 0.4], 1 -> [0.3, 0.5]]:\n" + formula_tail, 0, "", under},
+      // the line is the one of the variable's name
+      {formula + "R. r p = [0 -> 0.5,\n1 -> 0.75]:\n" + formula_tail, 1, refused, ""},
+      // in the DISTR prefix of a transition system, each entry on its own
+      {system + "R. r p = [0 -> 0.7, 1 -> 0.6]:\n" + system_tail, 1,
+       "Distribution of randomized variable \"r\" at line 6: the lower probabilities add up to more than 1.\n", ""},
+      {system + "R. r p = [0 -> 0.5, 1 -> 0.25]:\nR. s p = [0 -> 0.5, 1 -> 0.5]:\n" + system_tail, 0, "",
+       "Warning: distribution of randomized variable \"r\" at line 6: the upper probabilities add up to less "
+       "than 1; the missing probability counts as failure.\n"},
+      {system + "R. s p = [0 -> 0.5, 1 -> 0.5]:\nR. r p = [0 -> 0.5, 1 -> [0.5, 1]]:\n" + system_tail, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = corvel_test::parseInChild(c.model);
+    EXPECT_EQ(r.status, c.status) << c.model;
+    EXPECT_EQ(r.out, c.out) << c.model;
+    EXPECT_EQ(r.err, c.err) << c.model;
+  }
+}
+
 // A name can only be declared twice through the operation itself: the scanner
 // already tells declared names apart.
 TEST(CorvelParser, DeclaringATakenNameEndsTheRun) {

@@ -96,4 +96,20 @@ TEST_F(ParseEndedByHook, LeavesNothingBehind) {
   EXPECT_TRUE(tovi_frontend::live_nodes->empty());
 }
 
+// The scanner's fatal read error (here of a directory) ends the run through
+// the hook as well, with its own status.
+TEST_F(ParseEndedByHook, UnreadableFileEndsThroughTheHook) {
+  int status = -1;
+  try {
+    CORVELParseTree tree(::testing::TempDir().c_str(), true, false);
+  } catch (const tovi_frontend::RunEnded& e) {
+    status = e.status;
+    tovi_frontend::deleteLiveNodes();
+    CORVELParseTree::clearTables();
+  }
+  EXPECT_EQ(status, 2);
+  std::string out;
+  EXPECT_EQ(parse("DECL\nboole a;\nEXPR\na;\n", out), -1);
+}
+
 }  // namespace

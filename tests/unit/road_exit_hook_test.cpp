@@ -112,6 +112,39 @@ TEST(RoadExitHook, EveryEndComesBackAndTheNextRunIsFresh) {
       << r.out;
 }
 
+// Option errors and the usage screen end the run through the hook too; the
+// next run reads its options afresh.
+TEST(RoadExitHook, OptionEndsComeBack) {
+  const std::string path = ::testing::TempDir() + "road_exit_options_" + std::to_string(getpid()) + ".crv";
+  std::ofstream(path) << kCoin;
+  const std::vector<std::vector<std::string>> runs = {
+      {"--i", path, "--msw=abc"},
+      {"--i", path, "--heu-quant=natural", "--heu-quant=random"},
+      {"--i", "model.txt"},
+      {},
+      {"--i", path, "--start-depth=2", "--max-depth=2"},
+  };
+  const RunResult r = corvel_test::runInChild([&] {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    tovi_frontend::endRunsByException();
+    for (const std::vector<std::string>& args : runs) {
+      const int status = runOsprelInHarness(args, 0);
+      std::cout << "== ended with " << status << std::endl;
+    }
+  });
+  std::remove(path.c_str());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+  size_t at = 0;
+  for (const char* end : {"== ended with 255\n", "== ended with 1\n", "== ended with 1\n", "== ended with 0\n",
+                          "Probability of satisfaction lies in [0.25,0.25]", "== ended with 0\n"}) {
+    at = r.out.find(end, at);
+    ASSERT_NE(at, std::string::npos) << end << "\n" << r.out;
+  }
+}
+
 // A solve that reaches the decision limit reports the whole interval [0, 1],
 // which always encloses the exact probability.
 TEST(RoadExitHook, DecisionLimitEndsEachSolveUndetermined) {

@@ -52,6 +52,11 @@ tovi_solver::~tovi_solver() {
   mpfr_free_cache();
 }
 
+void tovi_solver::end_run(int status) {
+  if (_exit_handler != nullptr) _exit_handler(status);
+  std::exit(status);
+}
+
 bool tovi_solver::stacks_reset() const {
   return _num_deductions_on_DL.empty() && _solver_stack.empty() && _stack_of_unit_clauses.empty() &&
          _stack_of_true_clauses.empty() && _stack_of_true_or_false_constraints.empty() &&

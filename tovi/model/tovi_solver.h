@@ -467,6 +467,11 @@ class tovi_solver {
     assert(!_prob_stack.empty());
     return _prob_stack[0]._exp_val;
   }
+  // Leaves of the last solve that were neither proved nor refuted (boxes
+  // narrower than the minimum splitting width) and were counted as
+  // solutions; 0 with `_approx_solutions_true` off.  When it is 0 the result
+  // encloses the true probability or expectation.
+  aux::card approximate_solutions_counted() const { return _approx_solutions_true ? _num_candidate_solutions : 0; }
 
   // ---- Stochastic search: solve loop, decisions, fold of branch results,
   // caches and range estimation.
@@ -617,6 +622,10 @@ class tovi_solver {
   // search; the owner installs one that frees the run first.  It must not
   // return (without one the process simply exits).
   void set_exit_handler(void (*handler)(int)) { _exit_handler = handler; }
+  // Ends the run with `status`: through the exit handler when one is
+  // installed, else by ending the process.  Every end of a run the solver
+  // decides goes through here.
+  [[noreturn]] void end_run(int status);
 
  private:
   void (*_exit_handler)(int) = nullptr;

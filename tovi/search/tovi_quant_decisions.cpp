@@ -440,6 +440,5 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
 // The message is output that scripts match; it stays exactly as it is.
 void tovi_solver::refuse_universal_in_expectation() {
   std::cerr << "Universal quantification is not yet supported " << "for expected value computation!" << std::endl;
-  if (_exit_handler != nullptr) _exit_handler(1);
-  exit(1);
+  end_run(1);
 }

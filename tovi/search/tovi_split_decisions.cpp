@@ -95,7 +95,8 @@ void tovi_solver::print_refused_decision(variable* x, bound_info* p_bi, double l
 
 // Posts one bound of a split decision; the split point lies strictly inside
 // the interval, so a refusal is an internal fault, reported with the record
-// and the distances to both ends before the run stops.
+// and the distances to both ends before the run ends with status 1 (through
+// the exit handler, like every end of a run).
 void tovi_solver::post_split_bound(variable* x, rel_op rel, double value, double lb, double ub) {
   bound_info* p_bi = generate_bound_info(x, rel, value);
   if (try_to_set_bound(p_bi, /*no_progress_check=*/true, /*top_level=*/false)) return;
@@ -103,7 +104,8 @@ void tovi_solver::post_split_bound(variable* x, rel_op rel, double value, double
   bound_info* shown = generate_bound_info(x, rel, value);
   print_refused_decision(x, shown, lb, ub, shown->get_value());
   delete shown;
-  exit(1);
+  std::cout.flush();
+  end_run(1);
 }
 
 tovi_solver::bisection_step tovi_solver::bisect_expectation() {
@@ -234,12 +236,13 @@ bool tovi_solver::split_next_variable() {
     bool lbs, ubs;
     solver_stack_key k;
     if (!x->get_current_lb(lb, lbs, k) || !x->get_current_ub(ub, ubs, k)) {
-      // An internal fault; the text stays as it is.
+      // Every variable is created with both bounds (infinite ones included)
+      // and keeps them: no model leads here, so this is a failed internal
+      // check, not an end of a run.  The text stays as it is.
       std::cout << "There is no upper bound or no lower bound on variable ";
       x->print_name(std::cout);
       std::cout << std::endl;
       assert(false && "a variable without both bounds cannot be split");
-      abort();
     }
     const double interval_size = ub - lb;
     assert(interval_size >= 0.0);
