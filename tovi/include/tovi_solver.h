@@ -493,7 +493,12 @@ class tovi_solver {
   bool all_clauses_consistent();
   exp_val_interval get_current_interval_exp(variable* p_var) const;
   double user_cpu_time() const;
-  bool strongsat_check();
+  // The strong satisfaction check of the current box through the hook the
+  // owner installed; asked only with `_strongsat` set, which needs a hook.
+  bool strongsat_check() {
+    assert(_strongsat_hook != nullptr && "strong satisfaction check enabled without a hook");
+    return _strongsat_hook(*this);
+  }
 
   bool decide(bool& search_completed);
 
@@ -618,8 +623,16 @@ class tovi_solver {
   // return (without one the process simply exits).
   void set_exit_handler(void (*handler)(int)) { _exit_handler = handler; }
 
+  // The strong satisfaction check lives above the solver, which knows it
+  // only as this hook: true when the current box (every quantified variable
+  // decided) is proven to hold a real solution.  The owner installs the
+  // check's own function (strongsat::check_solver_box).
+  using strongsat_hook = bool (*)(const tovi_solver& solver);
+  void set_strongsat_hook(strongsat_hook hook) { _strongsat_hook = hook; }
+
  private:
   void (*_exit_handler)(int) = nullptr;
+  strongsat_hook _strongsat_hook = nullptr;  // the strong satisfaction check, or null when none was installed
 
   bool_var* create_bool_var(bool init_true, bool init_false);
   real_var* create_real_var(bool lb_strict, aux::real lb, bool ub_strict, aux::real ub);
