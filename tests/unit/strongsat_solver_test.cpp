@@ -93,8 +93,8 @@ TEST(StrongsatSolve, SquareRootOfTwo) {
       const prob_interval p = m.s.get_probability_of_satisfaction();
       EXPECT_EQ(p._prob_low, 1.0L) << lo;
       EXPECT_EQ(p._prob_up, 1.0L) << lo;
-      EXPECT_GE(m.s._num_solutions, 1u) << lo;
-      EXPECT_EQ(m.s._num_candidate_solutions, 0u) << lo;
+      EXPECT_GE(m.s._stats._num_solutions, 1u) << lo;
+      EXPECT_EQ(m.s._stats._num_candidate_solutions, 0u) << lo;
     }
     {
       square_model m(lo);
@@ -103,8 +103,8 @@ TEST(StrongsatSolve, SquareRootOfTwo) {
       const prob_interval p = m.s.get_probability_of_satisfaction();
       EXPECT_EQ(p._prob_low, 0.0L) << lo;
       EXPECT_EQ(p._prob_up, 1.0L) << lo;
-      EXPECT_EQ(m.s._num_solutions, 0u) << lo;
-      EXPECT_GE(m.s._num_candidate_solutions, 1u) << lo;
+      EXPECT_EQ(m.s._stats._num_solutions, 0u) << lo;
+      EXPECT_GE(m.s._stats._num_candidate_solutions, 1u) << lo;
     }
   }
 }
@@ -167,7 +167,7 @@ TEST(StrongsatFaults, InfiniteAuxiliaryRange) {
   EXPECT_TRUE(s.solve().is_true());
   // The box around a solution is proven: exp(x) = y^2 defines y from x.
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
-  EXPECT_EQ(s._num_solutions, 1u);
+  EXPECT_EQ(s._stats._num_solutions, 1u);
 }
 
 // Builds a check over the solver's variables with the given candidate box.
