@@ -331,6 +331,11 @@ class tovi_solver {
   // ---- Life cycle
   bool stacks_reset() const;
   void init_solver();
+  // Every default value of the solver, written once: set_defaults returns
+  // every member that holds a value (no list) to it, reset_search_state the
+  // state that each solve starts from.
+  void set_defaults();
+  void reset_search_state();
   void update_stacks(aux::card level);
   // Takes back what one level recorded: deletes its bound records and clears
   // the marks it set.
@@ -506,10 +511,10 @@ class tovi_solver {
   // Per level, the positions in `learnt_probabilities` by situation hash;
   // emptied together with it.
   std::vector<std::unordered_map<size_t, std::vector<size_t>>> _situation_index;
-  bool _dont_split_mode = false;
+  bool _dont_split_mode;  // no variable is split: a solve only propagates (range estimation)
   // Decision levels 1 to `_search_floor` hold assumptions (range-estimation
   // probes) that the search never undoes; a conflict on them ends the search.
-  aux::card _search_floor = 0;
+  aux::card _search_floor;
   // Seed of the split-direction generator; process-wide, starts at 13 and is
   // never reseeded, so split directions repeat from run to run.
   static int64_t _split_direction_seed;

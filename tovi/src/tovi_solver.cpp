@@ -10,37 +10,96 @@
 #include <ctime>
 #include <iostream>
 
-tovi_solver::tovi_solver()
-    : _var_pos(0), _vsids_redecide_count(0), _max_var_activity(0.0), _next_var_id(0), _num_vars(0),
-      _num_bool_vars(0), _num_int_vars(0), _num_real_vars(0), _num_exist_vars(0), _num_forall_vars(0),
-      _num_random_vars(0), _num_cb(0), _empty_clause(false), _empty_clause_target(false), _base_clauses(2),
-      _conflict_clauses(2), _next_clause_id(0), _sat_problem_clauses(0), _dl(0), _conflicting_clause(nullptr),
-      _conflicting_atom(nullptr), _target_thresholds(0.0L, 1.0L), _probability_resolution(0.0L),
-      _pruned_forall_var(false), _expected_value(false), _p_expect_variable(nullptr),
-      _target_thresholds_exp(-1e9, 1e9), _max_exp_lb(-1e9), _max_exp_ub(1e9), _max_exp_mid(-1e9),
-      _max_exp_restart(true), _activity_increment(1.0), _activity_growth(1.0 / 0.95), _split_marks_outdated(false),
-      _split_marks_dl(-1), _point_split_phase(false), _point_split_phase_dl(0), _conflicts_since_restart(0),
-      _restart_interval(100), _restart_limit(500), _print_solutions(true), _post_decimal_positions(8),
-      _solution_printer(nullptr), _cpu_time_limit(-1.0), _start_tick(-1.0), _decision_limit(0), _min_split_width(0.01),
-      _delta_absolute(0.001), _delta_relative(0.0), _interval_divide(2.0), _decide_less_active_bounds(false),
-      _decide_more_active_bounds(false), _approx_solutions_true(false), _decide_quant_val_most_impact(true),
-      _decide_quant_val_less_impact(false), _decide_quant_val_random(false), _purification_quant(true),
-      _solution_directed_backjumping(true), _probability_learning(false), _solution_learning(false),
-      _print_all_solutions(false), _check_sat_before_decide(false), _strongsat(false), _point_split_enabled(false),
-      _restarts_enabled(false), _keep_conflict_clauses(5000), _delete_implied_clauses(false), _purification(false),
-      _continue_after_unknown(false), _reset_activities_on_unwind(false), _unwatch_true_clauses(false) {
-  _stats._num_decisions = _stats._num_quant_decisions = _stats._num_non_singleton_decisions = 0;
-  _stats._num_assignments = _stats._num_iq_additions = _stats._num_conflicts = _stats._num_unknowns = 0;
-  _stats._num_restarts = _stats._num_point_splits = _stats._num_implied_conflict_clauses = 0;
-  _stats._max_backjump_distance = _stats._max_dl = _stats._max_num_deductions_per_dl = 0;
-  _stats._mean_learnt_clause_size = 0.0;
-  reset_stats(/*all=*/true);
+tovi_solver::tovi_solver() : _base_clauses(2), _conflict_clauses(2) {
+  set_defaults();
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
   assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
   assert(_interval_divide > 1);
   assert(_prob_stack.empty());
-  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, /*probs_valid=*/false));
+  push_root_prob_element();
   srand(static_cast<unsigned>(time(0)));
+}
+
+// Every default value of the solver is written here, once: the constructor
+// and reset_internal_data set them all, init_solver the search state alone.
+void tovi_solver::reset_search_state() {
+  _var_pos = 0;
+  _vsids_redecide_count = 0;
+  _max_var_activity = 0.0;
+  _sat_problem_clauses = 0;
+  _dl = 0;
+  _conflicting_clause = nullptr;
+  _conflicting_atom = nullptr;
+  _pruned_forall_var = false;
+  _split_marks_outdated = false;
+  _split_marks_dl = -1;
+  _point_split_phase = false;
+  _point_split_phase_dl = 0;
+  _conflicts_since_restart = 0;
+  _restart_interval = 100;
+  _restart_limit = 500;
+  _stats = search_stats();
+}
+
+void tovi_solver::set_defaults() {
+  reset_search_state();
+  _stats_total = search_stats();
+
+  // Model and clauses.
+  _next_var_id = 0;
+  _num_vars = _num_bool_vars = _num_int_vars = _num_real_vars = 0;
+  _num_exist_vars = _num_forall_vars = _num_random_vars = _num_cb = 0;
+  _empty_clause = _empty_clause_target = false;
+  _next_clause_id = 0;
+
+  // Probability layer and conditional expectation.
+  _target_thresholds = prob_interval(0.0L, 1.0L);
+  _probability_resolution = 0.0L;
+  _expected_value = false;
+  _p_expect_variable = nullptr;
+  _target_thresholds_exp = exp_val_interval(-1e9, 1e9);
+  _max_exp_lb = -1e9;
+  _max_exp_ub = 1e9;
+  _max_exp_mid = -1e9;
+  _max_exp_restart = true;
+
+  // Activities, output, time, range-estimation modes.
+  _activity_increment = 1.0;
+  _activity_growth = 1.0 / 0.95;
+  _print_solutions = true;
+  _post_decimal_positions = 8;
+  _solution_printer = nullptr;
+  _cpu_time_limit = -1.0;
+  _start_tick = -1.0;
+  _decision_limit = 0;
+  _dont_split_mode = false;
+  _search_floor = 0;
+
+  // Settings.
+  _min_split_width = 0.01;
+  _delta_absolute = 0.001;
+  _delta_relative = 0.0;
+  _interval_divide = 2.0;
+  _decide_less_active_bounds = _decide_more_active_bounds = false;
+  _decision_heuristics = decision_heuristics_type();
+  _approx_solutions_true = false;
+  _decide_quant_val_most_impact = true;
+  _decide_quant_val_less_impact = _decide_quant_val_random = false;
+  _purification_quant = true;
+  _solution_directed_backjumping = true;
+  _probability_learning = false;
+  _solution_learning = false;
+  _print_all_solutions = false;
+  _check_sat_before_decide = false;
+  _strongsat = false;
+  _point_split_enabled = false;
+  _restarts_enabled = false;
+  _keep_conflict_clauses = 5000;
+  _delete_implied_clauses = false;
+  _purification = false;
+  _continue_after_unknown = false;
+  _reset_activities_on_unwind = false;
+  _unwatch_true_clauses = false;
 }
 
 tovi_solver::~tovi_solver() {
@@ -66,29 +125,7 @@ void tovi_solver::init_solver() {
   assert(_iq.empty());
   assert(_conflict_clauses_last_unwind.empty());
 
-  _var_pos = 0;
-  _vsids_redecide_count = 0;
-  _max_var_activity = 0.0;
-  _stats._num_quant_decisions = _stats._num_non_singleton_decisions = 0;
-  _stats._num_solutions = _stats._num_candidate_solutions = 0;
-  _stats._num_completed_situations = _stats._num_cached_prob_deductions = 0;
-  _stats._mean_learnt_clause_size = 0.0;
-  _pruned_forall_var = false;
-  _sat_problem_clauses = 0;
-  _dl = 0;
-  _conflicting_clause = nullptr;
-  _conflicting_atom = nullptr;
-  _point_split_phase = false;
-  _point_split_phase_dl = 0;
-  _conflicts_since_restart = 0;
-  _restart_interval = 100;
-  _restart_limit = 500;
-  _stats._num_unknowns = 0;
-  _stats._num_decisions = _stats._num_assignments = _stats._num_iq_additions = _stats._num_conflicts = 0;
-  _stats._num_restarts = _stats._num_point_splits = _stats._num_implied_conflict_clauses = 0;
-  _stats._max_backjump_distance = _stats._max_dl = _stats._max_num_deductions_per_dl = 0;
-  _split_marks_outdated = false;
-  _split_marks_dl = -1;
+  reset_search_state();
   reset_split_marks();
 
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
@@ -143,7 +180,6 @@ void tovi_solver::init_solver() {
 
   learnt_probabilities.clear();
   _situation_index.clear();
-  _dl = 0;
   update_stacks(1);
   reset_clause_activities();
   set_initial_ranges(/*reset_activities=*/true);
@@ -338,55 +374,19 @@ void tovi_solver::delete_formula() {
 }
 
 void tovi_solver::reset_internal_data() {
-  _var_pos = 0;
-  _vsids_redecide_count = 0;
-  _next_var_id = 0;
-  _max_var_activity = 0.0;
-  _stats._num_quant_decisions = _stats._num_non_singleton_decisions = 0;
-  _stats._num_solutions = _stats._num_candidate_solutions = 0;
-  _stats._num_completed_situations = _stats._num_cached_prob_deductions = 0;
-  _pruned_forall_var = _approx_solutions_true = _decide_quant_val_less_impact = false;
-  _decide_quant_val_random = _solution_learning = _print_all_solutions = _expected_value = false;
-  _decide_quant_val_most_impact = _purification_quant = _solution_directed_backjumping = true;
-  _probability_learning = true;
-  _p_expect_variable = nullptr;
-  _target_thresholds_exp = exp_val_interval(-1e9, 1e9);
-  _interval_divide = 2.0;
-  _decide_less_active_bounds = _decide_more_active_bounds = false;
-  _empty_clause = _empty_clause_target = false;
   assert(_base_clauses.size() == 2);
   assert(_base_clauses[0].empty());
   assert(_base_clauses[1].empty());
   assert(_conflict_clauses.size() == 2);
   assert(_conflict_clauses[0].empty());
   assert(_conflict_clauses[1].empty());
-  _next_clause_id = 0;
-  _sat_problem_clauses = 0;
-  _dl = 0;
-  _conflicting_clause = nullptr;
-  _conflicting_atom = nullptr;
-  _min_split_width = 0.01;
-  _delta_absolute = 0.001;
-  _delta_relative = 0.0;
-  _check_sat_before_decide = _strongsat = _point_split_enabled = _restarts_enabled = false;
-  _delete_implied_clauses = _purification = _continue_after_unknown = _unwatch_true_clauses = false;
-  _conflicts_since_restart = 0;
-  _restart_interval = 100;
-  _restart_limit = 500;
-  _keep_conflict_clauses = 5000;
-  _num_vars = _num_bool_vars = _num_int_vars = _num_real_vars = 0;
-  _num_exist_vars = _num_forall_vars = _num_random_vars = _num_cb = 0;
-  _stats._num_unknowns = _stats_total._num_unknowns = 0;
-  _print_solutions = true;
-  _post_decimal_positions = 8;
+  set_defaults();
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
   assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
   assert(_interval_divide > 1);
-  _target_thresholds = prob_interval(0.0L, 1.0L);
-  assert(_target_thresholds._prob_low == 0.0);
-  assert(_target_thresholds._prob_up == 1.0);
-  _prob_stack.clear();
-  _prob_stack.push_back(prob_info());
+  push_root_prob_element();
+  learnt_probabilities.clear();
+  _situation_index.clear();
   _solution_tree.reset();
 }
 
