@@ -85,21 +85,13 @@ void tovi_solver::set_defaults() {
   _approx_solutions_true = false;
   _decide_quant_val_most_impact = true;
   _decide_quant_val_less_impact = _decide_quant_val_random = false;
-  _purification_quant = true;
-  _solution_directed_backjumping = true;
-  _probability_learning = false;
-  _solution_learning = false;
-  _print_all_solutions = false;
-  _check_sat_before_decide = false;
-  _strongsat = false;
-  _point_split_enabled = false;
-  _restarts_enabled = false;
+  _purification_quant = _solution_directed_backjumping = true;
+  _probability_learning = _solution_learning = false;
+  _print_all_solutions = _check_sat_before_decide = _strongsat = false;
+  _point_split_enabled = _restarts_enabled = false;
   _keep_conflict_clauses = 5000;
-  _delete_implied_clauses = false;
-  _purification = false;
-  _continue_after_unknown = false;
-  _reset_activities_on_unwind = false;
-  _unwatch_true_clauses = false;
+  _delete_implied_clauses = _purification = _continue_after_unknown = false;
+  _reset_activities_on_unwind = _unwatch_true_clauses = false;
 }
 
 tovi_solver::~tovi_solver() {
