@@ -50,7 +50,7 @@ void run_propagation(benchmark::State& state, tovi_solver& s) {
     s.init_solver();
     bool ok = s.deduce();
     benchmark::DoNotOptimize(ok);
-    assignments += s._num_assignments;
+    assignments += s._stats._num_assignments;
     state.PauseTiming();
     s.reset_BMC();
     state.ResumeTiming();
@@ -101,7 +101,7 @@ void BM_AnalyzeConflictChain(benchmark::State& state) {
     s.try_to_set_bound(d, true, false);
     bool ok = s.deduce();
     if (ok) state.SkipWithError("no conflict");
-    const double records = static_cast<double>(s._solver_stack[1].size());
+    const double records = static_cast<double>(s._levels[1]._trail.size());
     state.ResumeTiming();
     bool go_on = s.analyze_conflict(false);
     benchmark::DoNotOptimize(go_on);

@@ -40,8 +40,8 @@ void BM_MajorityOfRandomBits(benchmark::State& state) {
     state.ResumeTiming();
     s->solve();
     state.PauseTiming();
-    decisions = s->_num_decisions;
-    quant_decisions = s->_num_quant_decisions;
+    decisions = s->_stats._num_decisions;
+    quant_decisions = s->_stats._num_quant_decisions;
     answer = s->get_probability_of_satisfaction()._prob_low;
     delete s;
     state.ResumeTiming();
@@ -83,7 +83,7 @@ void BM_NoTwoAdjacentZeros(benchmark::State& state) {
     state.ResumeTiming();
     s->solve();
     state.PauseTiming();
-    decisions = s->_num_decisions;
+    decisions = s->_stats._num_decisions;
     answer = s->get_probability_of_satisfaction()._prob_low;
     delete s;
     state.ResumeTiming();

@@ -13,6 +13,7 @@
 #include "directly_to_solver.h"
 #include "large_stack.h"
 #include "live_nodes.h"
+#include "strongsat_tovi_interface.h"
 #include "tovi_bmc.h"
 #include "tovi_bmc_options.h"
 #include "tovi_solver.h"
@@ -153,6 +154,7 @@ namespace {
 int runModel(int argc, char** argv) {
   tovi = new tovi_solver();
   tovi->set_exit_handler(endRun);
+  tovi->set_strongsat_hook(strongsat::check_solver_box);
   readArguments(argc, argv);
   checkArguments();
   printBanner();

@@ -1,7 +1,8 @@
 // The strong satisfaction check as the solver calls it: copies a solver box,
 // the decided quantifier values and one atom of every problem clause into a
 // strongsat model of its own and runs the check on it.  Nothing of the solver
-// is changed.
+// is changed.  The solver does not know the check: its owner hands it
+// `check_solver_box` as the solver's strong satisfaction hook.
 #ifndef OSPREL_STRONGSAT_TOVI_INTERFACE_H
 #define OSPREL_STRONGSAT_TOVI_INTERFACE_H
 
@@ -12,8 +13,14 @@
 
 class variable;
 class constraint;
+class tovi_solver;
 
 namespace strongsat {
+
+// The check of the solver's current box, in which every quantified variable
+// is decided: true when the box is proven to hold a real solution of every
+// problem clause.  Installed with tovi_solver::set_strongsat_hook.
+bool check_solver_box(const tovi_solver& solver);
 
 class strongsat_check {
  public:

@@ -102,7 +102,7 @@ void flattenConnectives(Node* root) {
 
 Node* Normalization::normalize(Node* root) {
   flattenConnectives(root);
-  return runPasses(root, 0, kLastPass);
+  return runPasses(root, kRelationToDifference, kLastPass);
 }
 
 Node* Normalization::runPasses(Node* root, int32_t first, int32_t last) {

@@ -43,7 +43,25 @@ class Normalization : public Visitor {
     bool empty() const { return alone.empty() && whole.empty(); }
   };
 
-  static const int32_t kLastPass = 13;
+  // The fourteen passes, in the order normalize runs them; `pass_` holds
+  // one of them.
+  enum Pass : int32_t {
+    kRelationToDifference = 0,     // a R b becomes (a - b) R 0
+    kFlatten = 1,                  // sums and products flattened, a double minus dropped
+    kDistribute = 2,               // products multiplied out over sums, sums flattened again
+    kMinusToProduct = 3,           // a minus becomes a constant or a product with -1
+    kFoldConstants = 4,            // exact constant folding; max, min, power and abs
+    kCollectLikeTerms = 5,         // like terms of a sum collected
+    kConstantToRight = 6,          // the constant side of a relation moved to the right
+    kNormalizeCoefficient = 7,     // a relation divided by the constant factor of its product
+    kDecideConstantRelations = 8,  // a relation between two constants becomes true or false
+    kSplitDisequations = 9,        // a != b becomes a < b or a > b
+    kSplitVariableEquations = 10,  // x = c becomes x >= c and x <= c
+    kFlattenConnectives = 11,      // a double negation dropped, and / or flattened
+    kSimplifyConnectives = 12,     // and / or: truth values, complements, duplicates, order
+    kOrderOperands = 13,           // canonical operand order of sums and products
+  };
+  static const int32_t kLastPass = kOrderOperands;
 
   explicit Normalization(Visitor* sharer);
   ~Normalization() override;

@@ -174,14 +174,14 @@ Node* Normalization::relationRule(X* node) {
   Node* a = node->getChild(0);
   Node* b = node->getChild(1);
   switch (pass_) {
-    case 0: {
+    case kRelationToDifference: {
       // a R b  ->  (a - b) R 0
       Subexp* diff = make2<Subexp>(a, b);
       Q zero = kZero;
       assert(zero.getDenominator() == 1);
       return make2<X>(diff, constNode(zero));
     }
-    case 6: {
+    case kConstantToRight: {
       if (!T::kDifferenceRule) return nullptr;
       HasType<Subexp> is_sub;
       HasConstValue is_zero(HasConstValue::EQUAL, kZero);
@@ -197,7 +197,7 @@ Node* Normalization::relationRule(X* node) {
       if (norm::isConstNode(y)) return make2<X>(x, y);
       return make2<X>(a, b);
     }
-    case 7: {
+    case kNormalizeCoefficient: {
       HasType<Multexp> is_product;
       if (!(is_product.match(a) && norm::isConstNode(b))) return nullptr;
       enter(a, true);
@@ -217,11 +217,11 @@ Node* Normalization::relationRule(X* node) {
       if (T::kOrder && factor < kZero) return make2<typename T::Mirror>(lhs, q);
       return make2<X>(lhs, q);
     }
-    case 8: {
+    case kDecideConstantRelations: {
       if (!(norm::isConstNode(a) && norm::isConstNode(b))) return nullptr;
       return boolNode(T::test(norm::constValue(a), norm::constValue(b)));
     }
-    case 9: {
+    case kSplitDisequations: {
       if constexpr (std::is_same<X, NEQexp>::value) {
         // a != b  ->  a < b or a > b; the greater-than keeps a and b, the
         // cleanup gives the less-than copies.
@@ -234,7 +234,7 @@ Node* Normalization::relationRule(X* node) {
       }
       return nullptr;
     }
-    case 10: {
+    case kSplitVariableEquations: {
       if constexpr (std::is_same<X, EQexp>::value) {
         if (!norm::isConstNode(b)) ruleInvariantFailed(997, "satisfies(b_203, is_const)");
         HasType<Boolvar> bv;
@@ -259,8 +259,10 @@ Node* Normalization::relationRule(X* node) {
 
 namespace {
 bool relationHasRules(int32_t pass, bool eq, bool neq) {
-  return pass == 0 || pass == 6 || pass == 7 || pass == 8 || (eq && pass == 10) ||
-         (neq && pass == 9);
+  typedef Normalization N;
+  return pass == N::kRelationToDifference || pass == N::kConstantToRight ||
+         pass == N::kNormalizeCoefficient || pass == N::kDecideConstantRelations ||
+         (eq && pass == N::kSplitVariableEquations) || (neq && pass == N::kSplitDisequations);
 }
 }  // namespace
 
@@ -359,7 +361,7 @@ Node* Normalization::order(X* node) {
   Node* head = sorted[0];
   if (sorted.size() == 2) return make2<X>(head, sorted[1]);
   X* tail = makeN<X>(std::vector<Node*>(sorted.begin() + 1, sorted.end()));
-  return make2<X>(head, nestedPass(tail, 13));
+  return make2<X>(head, nestedPass(tail, kOrderOperands));
 }
 
 // --- Boolean connectives (passes 11, 12) -----------------------------------------
@@ -367,7 +369,7 @@ Node* Normalization::order(X* node) {
 template <class X>
 Node* Normalization::connectiveRule(X* node) {
   typedef ConnectiveTraits<X> T;
-  if (pass_ == 11) return flatten(node);
+  if (pass_ == kFlattenConnectives) return flatten(node);
 
   const std::vector<Node*> operands = norm::kids(node);
   for (Node* c : operands)
@@ -433,15 +435,13 @@ Node* Normalization::connectiveRule(X* node) {
 }
 
 Node* Normalization::visit(Orexp* node) {
-  return ruleVisit<Orexp>(node, 0, (pass_ == 11 || pass_ == 12)
-                                       ? &Normalization::connectiveRule<Orexp>
-                                       : nullptr);
+  const bool rules = pass_ == kFlattenConnectives || pass_ == kSimplifyConnectives;
+  return ruleVisit<Orexp>(node, 0, rules ? &Normalization::connectiveRule<Orexp> : nullptr);
 }
 
 Node* Normalization::visit(Andexp* node) {
-  return ruleVisit<Andexp>(node, 0, (pass_ == 11 || pass_ == 12)
-                                        ? &Normalization::connectiveRule<Andexp>
-                                        : nullptr);
+  const bool rules = pass_ == kFlattenConnectives || pass_ == kSimplifyConnectives;
+  return ruleVisit<Andexp>(node, 0, rules ? &Normalization::connectiveRule<Andexp> : nullptr);
 }
 
 // --- negation (pass 11) ------------------------------------------------------------
@@ -456,7 +456,8 @@ Node* Normalization::notRule(Notexp* node) {
 }
 
 Node* Normalization::visit(Notexp* node) {
-  return ruleVisit<Notexp>(node, 1, pass_ == 11 ? &Normalization::notRule : nullptr);
+  return ruleVisit<Notexp>(node, 1,
+                           pass_ == kFlattenConnectives ? &Normalization::notRule : nullptr);
 }
 
 // --- maximum, minimum, power, absolute value (pass 4) ---------------------------------
@@ -473,11 +474,13 @@ Node* Normalization::extremumRule(X* node) {
 }
 
 Node* Normalization::visit(Maxexp* node) {
-  return ruleVisit<Maxexp>(node, 2, pass_ == 4 ? &Normalization::extremumRule<Maxexp> : nullptr);
+  return ruleVisit<Maxexp>(node, 2,
+                           pass_ == kFoldConstants ? &Normalization::extremumRule<Maxexp> : nullptr);
 }
 
 Node* Normalization::visit(Minexp* node) {
-  return ruleVisit<Minexp>(node, 2, pass_ == 4 ? &Normalization::extremumRule<Minexp> : nullptr);
+  return ruleVisit<Minexp>(node, 2,
+                           pass_ == kFoldConstants ? &Normalization::extremumRule<Minexp> : nullptr);
 }
 
 Node* Normalization::powerRule(Powerexp* node) {
@@ -500,7 +503,8 @@ Node* Normalization::powerRule(Powerexp* node) {
 }
 
 Node* Normalization::visit(Powerexp* node) {
-  return ruleVisit<Powerexp>(node, 2, pass_ == 4 ? &Normalization::powerRule : nullptr);
+  return ruleVisit<Powerexp>(node, 2,
+                             pass_ == kFoldConstants ? &Normalization::powerRule : nullptr);
 }
 
 Node* Normalization::absRule(Absexp* node) {
@@ -512,24 +516,25 @@ Node* Normalization::absRule(Absexp* node) {
 }
 
 Node* Normalization::visit(Absexp* node) {
-  return ruleVisit<Absexp>(node, 1, pass_ == 4 ? &Normalization::absRule : nullptr);
+  return ruleVisit<Absexp>(node, 1, pass_ == kFoldConstants ? &Normalization::absRule : nullptr);
 }
 
 // --- sums (passes 1, 2, 4, 5, 13) ---------------------------------------------------
 
 Node* Normalization::sumRule(Addexp* node) {
   switch (pass_) {
-    case 1: return flatten(node);
-    case 2: return nestedPass(makeN<Addexp>(norm::kids(node)), 1);
-    case 4: return fold(node);
-    case 5: return factorOut(node);
-    case 13: return order(node);
+    case kFlatten: return flatten(node);
+    case kDistribute: return nestedPass(makeN<Addexp>(norm::kids(node)), kFlatten);
+    case kFoldConstants: return fold(node);
+    case kCollectLikeTerms: return factorOut(node);
+    case kOrderOperands: return order(node);
     default: return nullptr;
   }
 }
 
 Node* Normalization::visit(Addexp* node) {
-  const bool rules = pass_ == 1 || pass_ == 2 || pass_ == 4 || pass_ == 5 || pass_ == 13;
+  const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants ||
+                     pass_ == kCollectLikeTerms || pass_ == kOrderOperands;
   return ruleVisit<Addexp>(node, 0, rules ? &Normalization::sumRule : nullptr);
 }
 
@@ -607,45 +612,46 @@ Node* Normalization::factorOut(Addexp* node) {
   for (Node* p : with_mc) adopt(p, const_one);
 
   std::vector<Node*> coefficients;
-  for (Node* p : with_mc) coefficients.push_back(nestedPass(p, 4));
+  for (Node* p : with_mc) coefficients.push_back(nestedPass(p, kFoldConstants));
   Node* mc_coefficient = makeN<Addexp>(coefficients);
-  mc_coefficient = nestedPass(mc_coefficient, 1);
-  mc_coefficient = nestedPass(mc_coefficient, 4);
-  mc_coefficient = nestedPass(mc_coefficient, 5);
+  mc_coefficient = nestedPass(mc_coefficient, kFlatten);
+  mc_coefficient = nestedPass(mc_coefficient, kFoldConstants);
+  mc_coefficient = nestedPass(mc_coefficient, kCollectLikeTerms);
 
   if (wo_mc.size() > 1) {
     std::vector<Node*> folded;
-    for (Node* p : wo_mc) folded.push_back(nestedPass(p, 4));
+    for (Node* p : wo_mc) folded.push_back(nestedPass(p, kFoldConstants));
     Node* non_mc_summand = makeN<Addexp>(folded);
-    non_mc_summand = nestedPass(non_mc_summand, 1);
-    non_mc_summand = nestedPass(non_mc_summand, 4);
-    non_mc_summand = nestedPass(non_mc_summand, 5);
+    non_mc_summand = nestedPass(non_mc_summand, kFlatten);
+    non_mc_summand = nestedPass(non_mc_summand, kFoldConstants);
+    non_mc_summand = nestedPass(non_mc_summand, kCollectLikeTerms);
     Node* sum = make2<Addexp>(make2<Multexp>(common, mc_coefficient), non_mc_summand);
-    sum = nestedPass(sum, 1);
-    return nestedPass(sum, 4);
+    sum = nestedPass(sum, kFlatten);
+    return nestedPass(sum, kFoldConstants);
   }
   if (wo_mc.size() == 1) {
     Node* sum = make2<Addexp>(make2<Multexp>(common, mc_coefficient), wo_mc[0]);
-    return nestedPass(sum, 4);
+    return nestedPass(sum, kFoldConstants);
   }
   if (!wo_mc.empty()) ruleInvariantFailed(789, "[size(wo_mc_143[]) = 0/1]");
-  return nestedPass(make2<Multexp>(common, mc_coefficient), 4);
+  return nestedPass(make2<Multexp>(common, mc_coefficient), kFoldConstants);
 }
 
 // --- products (passes 1, 2, 4, 13) ---------------------------------------------------
 
 Node* Normalization::productRule(Multexp* node) {
   switch (pass_) {
-    case 1: return flatten(node);
-    case 2: return multiplyOut(node);
-    case 4: return fold(node);
-    case 13: return order(node);
+    case kFlatten: return flatten(node);
+    case kDistribute: return multiplyOut(node);
+    case kFoldConstants: return fold(node);
+    case kOrderOperands: return order(node);
     default: return nullptr;
   }
 }
 
 Node* Normalization::visit(Multexp* node) {
-  const bool rules = pass_ == 1 || pass_ == 2 || pass_ == 4 || pass_ == 13;
+  const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants ||
+                     pass_ == kOrderOperands;
   return ruleVisit<Multexp>(node, 0, rules ? &Normalization::productRule : nullptr);
 }
 
@@ -671,23 +677,23 @@ Node* Normalization::multiplyOut(Multexp* node) {
   }
   for (Node* p : prods)
     for (Node* o : others) adopt(p, o);
-  for (Node*& p : prods) p = nestedPass(p, 1);
-  for (Node*& p : prods) p = nestedPass(p, 2);
-  return nestedPass(makeN<Addexp>(prods), 1);
+  for (Node*& p : prods) p = nestedPass(p, kFlatten);
+  for (Node*& p : prods) p = nestedPass(p, kDistribute);
+  return nestedPass(makeN<Addexp>(prods), kFlatten);
 }
 
 // --- unary minus (passes 1, 3) --------------------------------------------------------
 
 Node* Normalization::minusRule(Minusexp* node) {
   Node* x = node->getChild(0);
-  if (pass_ == 1) {
+  if (pass_ == kFlatten) {
     if (!isKind<Minusexp>(x)) return nullptr;
     assert(x->getNodeSize() >= 1);
     enter(x, true);
     for (Node* c : norm::kids(x)) enter(c);
     return x->getChild(0);
   }
-  // pass 3
+  // kMinusToProduct
   if (norm::isConstNode(x)) return constNode(negated(norm::constValue(x)));
   if (isKind<Multexp>(x)) {
     adopt(x, constNode(Q(-1, 1)));
@@ -699,8 +705,8 @@ Node* Normalization::minusRule(Minusexp* node) {
 }
 
 Node* Normalization::visit(Minusexp* node) {
-  return ruleVisit<Minusexp>(node, 1,
-                             (pass_ == 1 || pass_ == 3) ? &Normalization::minusRule : nullptr);
+  const bool rules = pass_ == kFlatten || pass_ == kMinusToProduct;
+  return ruleVisit<Minusexp>(node, 1, rules ? &Normalization::minusRule : nullptr);
 }
 
 }  // namespace tovi_frontend

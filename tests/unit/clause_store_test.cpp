@@ -230,8 +230,8 @@ void run_deepening(const unwound_model& u, const store_settings& c, reached& r) 
     EXPECT_EQ(got._prob_up, expected.second) << where;
     expect_consistent_store(s, where + " after the solve", false);
 
-    r.restarts += s._num_restarts_total;
-    r.implied += s._num_implied_conflict_clauses_total;
+    r.restarts += s._stats_total._num_restarts;
+    r.implied += s._stats_total._num_implied_conflict_clauses;
     s.reset_stats(true);
     const size_t learnt = s._conflict_clauses[0].size() + s._conflict_clauses[1].size();
     s.reset_BMC();
@@ -354,7 +354,7 @@ TEST(ClauseStore, ExpectationThroughRestarts) {
       const exp_val_interval got = s.get_expectation();
       EXPECT_EQ(got._exp_val_low, expected) << m.name;
       EXPECT_EQ(got._exp_val_up, expected) << m.name;
-      restarts += s._num_restarts;
+      restarts += s._stats._num_restarts;
       s.reset_BMC();
       expect_consistent_store(s, m.name + " after the reduction", true);
     }
@@ -425,8 +425,8 @@ TEST(ClauseStore, PigeonsUnderTheSolversOwnSchedule) {
       EXPECT_EQ(got._prob_low, 0.25L) << where;
       EXPECT_EQ(got._prob_up, 0.25L) << where;
       expect_consistent_store(s, where + " after the solve", false);
-      restarts += s._num_restarts;
-      implied += s._num_implied_conflict_clauses;
+      restarts += s._stats._num_restarts;
+      implied += s._stats._num_implied_conflict_clauses;
       restart_lines += count_restart_lines(out);
       EXPECT_GT(s._conflict_clauses[0].size() + s._conflict_clauses[1].size(), keep) << where;
       s.reset_BMC();

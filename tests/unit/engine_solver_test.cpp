@@ -37,13 +37,13 @@ bound_info* current_ub_record(tovi_solver& s, variable* v) {
   bool st;
   solver_stack_key k;
   if (!v->get_current_ub(val, st, k)) return nullptr;
-  return s._solver_stack[k.dl][k.ts];
+  return s.bound_at(k);
 }
 
 // No analysis leaves a mark, a strongest record or an evaluated flag behind.
 void expect_clean(tovi_solver& s) {
-  for (auto& level : s._solver_stack)
-    for (bound_info* p_bi : level)
+  for (auto& level : s._levels)
+    for (bound_info* p_bi : level._trail)
       if (p_bi) {
         EXPECT_FALSE(p_bi->_is_marked);
         EXPECT_FALSE(p_bi->_second_mark);
@@ -86,7 +86,7 @@ TEST(Propagation, ReachesTheFixpointOfAChain) {
   EXPECT_GE(b3.ub, std::exp(6.0));
   EXPECT_LT(b3.ub, 403.43);
   EXPECT_TRUE(s._iq.empty());
-  EXPECT_EQ(s._num_conflicts, 0u);
+  EXPECT_EQ(s._stats._num_conflicts, 0u);
 }
 
 TEST(Propagation, ConflictOnLevelZeroEndsTheAnalysis) {
@@ -99,7 +99,7 @@ TEST(Propagation, ConflictOnLevelZeroEndsTheAnalysis) {
   s.init_solver();
   EXPECT_FALSE(s.deduce());
   EXPECT_NE(s._conflicting_clause, nullptr);
-  EXPECT_EQ(s._num_conflicts, 1u);
+  EXPECT_EQ(s._stats._num_conflicts, 1u);
   EXPECT_FALSE(s.analyze_conflict(false));
   EXPECT_EQ(s._conflicting_clause, nullptr);
   EXPECT_EQ(s._conflicting_atom, nullptr);
@@ -178,7 +178,7 @@ TEST(Propagation, ShrinkingAUniversalDomainIsReported) {
   EXPECT_TRUE(s._pruned_forall_var);
   EXPECT_EQ(s._conflicting_clause, nullptr);
   EXPECT_EQ(s._conflicting_atom, nullptr);
-  EXPECT_EQ(s._num_conflicts, 1u);
+  EXPECT_EQ(s._stats._num_conflicts, 1u);
 }
 
 TEST(Propagation, ConstantRangesTakeNoDeducedBound) {
@@ -205,7 +205,7 @@ TEST(Purification, UnusedQuantifiedVariablesGoToAnEnd) {
   box b = current(e);
   EXPECT_EQ(b.lb, 9.0);  // no clause mentions e: it goes to its upper end
   EXPECT_EQ(b.ub, 9.0);
-  bound_info* fixed = s._solver_stack[0].back();
+  bound_info* fixed = s._levels[0]._trail.back();
   (void)fixed;
   EXPECT_EQ(current(x).lb, 1.0);
 }
@@ -220,9 +220,9 @@ TEST(Purification, NeverFixesAVariableToAnInfiniteEnd) {
   EXPECT_EQ(current(x).lb, 3.0);
   EXPECT_TRUE(current_ub_record(s, x) != nullptr);
   // Width 0: nothing is posted.
-  const aux::card before = s._num_assignments;
+  const aux::card before = s._stats._num_assignments;
   EXPECT_FALSE(s.deduce_strongest_bound(x, false));
-  EXPECT_EQ(s._num_assignments, before);
+  EXPECT_EQ(s._stats._num_assignments, before);
 }
 
 TEST(Backjump, ToTheCurrentLevelKeepsBoundsButDecays) {
@@ -239,7 +239,7 @@ TEST(Backjump, ToTheCurrentLevelKeepsBoundsButDecays) {
   EXPECT_DOUBLE_EQ(s._activity_increment, inc / 0.95);
   s.backjump(0);
   EXPECT_EQ(current(x).ub, 10.0);
-  EXPECT_EQ(s._max_backjump_distance, 1u);
+  EXPECT_EQ(s._stats._max_backjump_distance, 1u);
 }
 
 // a (level 1) and c (level 2) are decided; c -> d; d -> y >= 2; d and a ->
@@ -292,7 +292,7 @@ TEST(ConflictAnalysis, LearnsTheFirstUniqueImplicationPoint) {
   EXPECT_EQ(asserted->_dl, 1u);
   EXPECT_EQ(asserted->_unit_cl, learnt);
   expect_clean(s);
-  EXPECT_GT(s._mean_learnt_clause_size, 0.0);
+  EXPECT_GT(s._stats._mean_learnt_clause_size, 0.0);
 
   // Propagating the asserted bound refutes c through c -> d.
   ASSERT_TRUE(s.deduce());
@@ -348,15 +348,15 @@ TEST(ConflictAnalysis, PurificationBoundsStayInTheLearntClause) {
   std::vector<solver_stack_key> r;
   ASSERT_TRUE(x_ge9->compute_reasons_for_falseness(2, r));
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(s._solver_stack[r[0].dl][r[0].ts], pur);
+  EXPECT_EQ(s.bound_at(r[0]), pur);
   s.replace_purification_reason(static_cast<simple_bound*>(x_ge9), r[0]);
-  EXPECT_EQ(s._solver_stack[r[0].dl][r[0].ts], decision);
+  EXPECT_EQ(s.bound_at(r[0]), decision);
   // x >= 7 is false only through the purification bound: it stays the
   // reason, and marking does not skip it.
   r.clear();
   ASSERT_TRUE(x_ge7->compute_reasons_for_falseness(2, r));
   s.replace_purification_reason(static_cast<simple_bound*>(x_ge7), r[0]);
-  EXPECT_EQ(s._solver_stack[r[0].dl][r[0].ts], pur);
+  EXPECT_EQ(s.bound_at(r[0]), pur);
   aux::card n = 0;
   std::vector<bound_info*> marked;
   s.mark_reasons(r, n, marked);
@@ -411,11 +411,11 @@ TEST(Activities, ClauseActivity) {
   tovi_solver s;
   bool_var* a = s.add_bool_var(false);
   clause* p_cl = s.add_clause({s.add_pos_lit(a)}, true, bmc_info(), false, false);
-  s._mean_learnt_clause_size = 4;
-  s._num_conflicts = 0;
+  s._stats._mean_learnt_clause_size = 4;
+  s._stats._num_conflicts = 0;
   s.increase_clause_activity(p_cl);
   EXPECT_EQ(p_cl->_activity, 1u);  // log10(1) is 0
-  s._num_conflicts = 49;
+  s._stats._num_conflicts = 49;
   s.increase_clause_activity(p_cl);
   EXPECT_EQ(p_cl->_activity, 1u + 8u);  // ceil(4 * log10(50)) + 1
 }
@@ -571,7 +571,7 @@ TEST(LifeCycle, TwoDepthsWithoutLeaks) {
     real_var* v = s.add_real_var_range(-100, 100, false, false);
     s.add_clause({s.add_cb_add(v, TOVI_EQU, y, y)}, true, bmc_info(), false, false);
   }
-  EXPECT_EQ(s._num_conflicts_total, 1u);
+  EXPECT_EQ(s._stats_total._num_conflicts, 1u);
 }
 
 }  // namespace

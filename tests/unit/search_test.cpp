@@ -373,7 +373,7 @@ TEST(SearchFaults, SplitOfUnboundedVariables) {
     s.add_clause({s.add_real_sb(y, TOVI_LEQ, lo), s.add_real_sb(y, TOVI_GEQ, hi)}, true, bmc_info(), false, false);
     EXPECT_TRUE(s.solve().is_true());
     EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L) << which;
-    EXPECT_GE(s._num_decisions, 1u) << which;
+    EXPECT_GE(s._stats._num_decisions, 1u) << which;
   }
 }
 
@@ -388,7 +388,7 @@ TEST(SearchSplit, PointSplittingPass) {
   s.add_clause({s.add_real_sb(y, TOVI_LEQ, 0.25)}, true, bmc_info(), false, false);
   s._point_split_enabled = true;
   EXPECT_TRUE(s.solve().is_true());
-  EXPECT_GT(s._num_point_splits, 0u);
+  EXPECT_GT(s._stats._num_point_splits, 0u);
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, 1.0L);
 }
 
@@ -520,7 +520,7 @@ TEST(SearchFaults, DecisionLimitLeavesTheSolverReusable) {
   build(s, m);
   s._decision_limit = 1;
   EXPECT_TRUE(s.solve().is_undetermined());
-  EXPECT_EQ(s._num_decisions, 1u);
+  EXPECT_EQ(s._stats._num_decisions, 1u);
   EXPECT_EQ(s._prob_stack.size(), 1u);
   EXPECT_EQ(s._solution_tree.get_depth(), 0u);
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 0.0L);
@@ -567,7 +567,7 @@ TEST(SearchLoop, CandidateSolutions) {
     const prob_interval p = s.get_probability_of_satisfaction();
     EXPECT_EQ(p._prob_low, approx ? 1.0L : 0.0L);
     EXPECT_EQ(p._prob_up, 1.0L);
-    EXPECT_EQ(s._num_candidate_solutions, 1u);
+    EXPECT_EQ(s._stats._num_candidate_solutions, 1u);
   }
 }
 
@@ -600,7 +600,7 @@ TEST(SearchLoop, PrintAllSolutionsLines) {
     EXPECT_NE(out.find("suppressed." + gap + "solution number 2\nSOLUTION:\nBOX\nStatistics.\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.substr(out.size() - 11 - gap.size()), "suppressed." + gap) << out;
-    EXPECT_EQ(s._num_solutions, 2u);
+    EXPECT_EQ(s._stats._num_solutions, 2u);
   }
 }
 

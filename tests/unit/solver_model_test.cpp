@@ -88,8 +88,8 @@ TEST(SolverModel, InitSolverPostsDeclaredRangesOnLevelZero) {
   s.init_solver();
   EXPECT_EQ(s._dl, 0u);
   test_util::expect_consistent_trail(s);
-  ASSERT_GE(s._solver_stack[0].size(), 2u);
-  EXPECT_EQ(s._solver_stack[0][1]->_ts, 1u);
+  ASSERT_GE(s._levels[0]._trail.size(), 2u);
+  EXPECT_EQ(s._levels[0]._trail[1]->_ts, 1u);
   double v, w;
   bool sv, sw;
   solver_stack_key k;
@@ -211,7 +211,7 @@ TEST(SolverModel, QuantifiedBoundAlsoPostsDomainBound) {
   ASSERT_TRUE(q->get_current_lb(v, st, k));
   EXPECT_EQ(v, 3.0);
   EXPECT_EQ(q->get_top_domain_size(), 2u);
-  EXPECT_EQ(s._solver_stack[1].size(), 2u);
+  EXPECT_EQ(s._levels[1]._trail.size(), 2u);
   s.clear_iq();
   s.backjump(0);
   ASSERT_TRUE(q->get_current_lb(v, st, k));
@@ -265,8 +265,8 @@ TEST(SolverModel, ChooseWatchesOnOneAtomClauseAndBackjump) {
   clause* back = s.add_clause_intern({s.add_real_sb(x, TOVI_LEQ, 5)}, true, bmc_info(), false, true, true);
   EXPECT_EQ(back->get_size(), 1u);
   EXPECT_EQ(s._dl, 1u);
-  EXPECT_EQ(s._solver_stack.size(), 2u);
-  EXPECT_EQ(s._max_backjump_distance, 2u);
+  EXPECT_EQ(s._levels.size(), 2u);
+  EXPECT_EQ(s._stats._max_backjump_distance, 2u);
 }
 
 TEST(SolverModel, DetachUnusedObjects) {
@@ -373,29 +373,29 @@ TEST(SolverModel, RangesPostedAtOnceWhileHoldingAState) {
   EXPECT_EQ(v, 1.5);
   EXPECT_TRUE(st);
   EXPECT_EQ(k.dl, 0u);
-  EXPECT_EQ(s._num_deductions_on_DL[0], s._solver_stack[0].size() - 1);
+  EXPECT_EQ(s._levels[0]._num_deductions, s._levels[0]._trail.size() - 1);
 }
 
 TEST(SolverModel, StatisticsTotals) {
   tovi_solver s;
-  s._num_conflicts = 0;
-  s._mean_learnt_clause_size = 7.0;
+  s._stats._num_conflicts = 0;
+  s._stats._mean_learnt_clause_size = 7.0;
   s.reset_stats(false);  // no weight: the total mean stays
-  EXPECT_EQ(s._mean_learnt_clause_size_total, 0.0);
-  s._num_conflicts = 1;
-  s._mean_learnt_clause_size = 4.0;
-  s._max_dl = 3;
+  EXPECT_EQ(s._stats_total._mean_learnt_clause_size, 0.0);
+  s._stats._num_conflicts = 1;
+  s._stats._mean_learnt_clause_size = 4.0;
+  s._stats._max_dl = 3;
   s.reset_stats(false);
-  s._num_conflicts = 3;
-  s._mean_learnt_clause_size = 8.0;
-  s._max_dl = 2;
+  s._stats._num_conflicts = 3;
+  s._stats._mean_learnt_clause_size = 8.0;
+  s._stats._max_dl = 2;
   s.reset_stats(false);
-  EXPECT_EQ(s._num_conflicts_total, 4u);
-  EXPECT_EQ(s._mean_learnt_clause_size_total, 7.0);
-  EXPECT_EQ(s._max_dl_total, 3u);
+  EXPECT_EQ(s._stats_total._num_conflicts, 4u);
+  EXPECT_EQ(s._stats_total._mean_learnt_clause_size, 7.0);
+  EXPECT_EQ(s._stats_total._max_dl, 3u);
   s.reset_stats(true);
-  EXPECT_EQ(s._num_conflicts_total, 0u);
-  EXPECT_EQ(s._max_dl_total, 0u);
+  EXPECT_EQ(s._stats_total._num_conflicts, 0u);
+  EXPECT_EQ(s._stats_total._max_dl, 0u);
 }
 
 }  // namespace

@@ -294,15 +294,15 @@ TEST(SolverPrint, StatisticsBlockWithCounts) {
   real_var* x = s.add_real_var();
   s.add_exist_var({quant_value(0), quant_value(1)});
   s.add_clause({s.add_cb_exp(x, TOVI_EQU, x)}, true, bmc_info(), false, false);
-  s._num_decisions = 4;
-  s._num_conflicts = 2;
-  s._mean_learnt_clause_size = 2.25;
+  s._stats._num_decisions = 4;
+  s._stats._num_conflicts = 2;
+  s._stats._mean_learnt_clause_size = 2.25;
   s.reset_stats(false);
-  s._num_decisions = 1;
-  s._num_solutions = 1;
-  s._num_candidate_solutions = 2;
+  s._stats._num_decisions = 1;
+  s._stats._num_solutions = 1;
+  s._stats._num_candidate_solutions = 2;
   s._probability_learning = true;
-  s._num_completed_situations = 3;
+  s._stats._num_completed_situations = 3;
   s._prob_stack[0]._prob = prob_interval(0.25L, 1.0L / 3.0L);
   testing::internal::CaptureStdout();
   s.print_stats(true);
@@ -344,8 +344,8 @@ TEST(SolverPrint, ExactSolutionPercentageIsNotCutBelowItself) {
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TONEAREST}) {
     for (const Case& c : cases) {
       tovi_solver s;
-      s._num_solutions = c.sol;
-      s._num_candidate_solutions = c.cand;
+      s._stats._num_solutions = c.sol;
+      s._stats._num_candidate_solutions = c.cand;
       std::fesetround(mode);
       testing::internal::CaptureStdout();
       s.print_stats(false);

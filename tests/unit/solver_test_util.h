@@ -144,26 +144,22 @@ inline void expect_watched_clauses(const tovi_solver& s, const std::string& wher
     EXPECT_EQ(live.count(p_cl) + implied.count(p_cl), 1u) << where;
 }
 
-// While the solver holds a state, every stack has one entry per open level,
+// While the solver holds a state, there is one level record per open level,
 // and the current bounds of every variable are the records that the trail
 // holds under their keys, on open levels.
 inline void expect_consistent_trail(const tovi_solver& s) {
   ASSERT_TRUE(s.holds_state());
   const size_t levels = s._dl + 1;
-  EXPECT_EQ(s._solver_stack.size(), levels);
-  EXPECT_EQ(s._num_deductions_on_DL.size(), levels);
-  EXPECT_EQ(s._stack_of_unit_clauses.size(), levels);
-  EXPECT_EQ(s._stack_of_true_clauses.size(), levels);
-  EXPECT_EQ(s._stack_of_true_or_false_constraints.size(), levels);
-  EXPECT_EQ(s._solver_stack[0].empty() ? nullptr : s._solver_stack[0][0], nullptr) << "stamp 0 of level 0 is empty";
+  EXPECT_EQ(s._levels.size(), levels);
+  EXPECT_EQ(s._levels[0]._trail.empty() ? nullptr : s._levels[0]._trail[0], nullptr) << "stamp 0 of level 0 is empty";
   auto check = [&s](variable* v, bool lower) {
     aux::real value;
     bool strict;
     solver_stack_key k;
     if (!(lower ? v->get_current_lb(value, strict, k) : v->get_current_ub(value, strict, k))) return;
-    ASSERT_LT(k.dl, s._solver_stack.size()) << v->_id;
-    ASSERT_LT(k.ts, s._solver_stack[k.dl].size()) << v->_id;
-    const bound_info* rec = s._solver_stack[k.dl][k.ts];
+    ASSERT_LT(k.dl, s._levels.size()) << v->_id;
+    ASSERT_LT(k.ts, s._levels[k.dl]._trail.size()) << v->_id;
+    const bound_info* rec = s._levels[k.dl]._trail[k.ts];
     ASSERT_NE(rec, nullptr) << v->_id;
     EXPECT_EQ(rec->get_var(), v);
     EXPECT_EQ(rec->is_lower(), lower) << v->_id;

@@ -87,13 +87,14 @@ TEST(StrongsatSolve, SquareRootOfTwo) {
   for (double lo : {0.0, -10.0}) {
     {
       square_model m(lo);
+      m.s.set_strongsat_hook(strongsat::check_solver_box);
       m.s._strongsat = true;
       EXPECT_TRUE(m.s.solve().is_true());
       const prob_interval p = m.s.get_probability_of_satisfaction();
       EXPECT_EQ(p._prob_low, 1.0L) << lo;
       EXPECT_EQ(p._prob_up, 1.0L) << lo;
-      EXPECT_GE(m.s._num_solutions, 1u) << lo;
-      EXPECT_EQ(m.s._num_candidate_solutions, 0u) << lo;
+      EXPECT_GE(m.s._stats._num_solutions, 1u) << lo;
+      EXPECT_EQ(m.s._stats._num_candidate_solutions, 0u) << lo;
     }
     {
       square_model m(lo);
@@ -102,10 +103,23 @@ TEST(StrongsatSolve, SquareRootOfTwo) {
       const prob_interval p = m.s.get_probability_of_satisfaction();
       EXPECT_EQ(p._prob_low, 0.0L) << lo;
       EXPECT_EQ(p._prob_up, 1.0L) << lo;
-      EXPECT_EQ(m.s._num_solutions, 0u) << lo;
-      EXPECT_GE(m.s._num_candidate_solutions, 1u) << lo;
+      EXPECT_EQ(m.s._stats._num_solutions, 0u) << lo;
+      EXPECT_GE(m.s._stats._num_candidate_solutions, 1u) << lo;
     }
   }
+}
+
+// The solver reaches the check only through the hook its owner installs: a
+// solver that has the check switched on but no hook must stop, not report
+// every box as unproven.
+TEST(StrongsatSolve, EnabledWithoutHookStops) {
+  EXPECT_DEATH(
+      {
+        square_model m(0.0);
+        m.s._strongsat = true;
+        m.s.solve();
+      },
+      "without a hook");
 }
 
 // A randomized variable: the check proves the branch whose box holds a root
@@ -122,6 +136,7 @@ TEST(StrongsatSolve, DecidedQuantifierValues) {
   (void)r;
   s.add_clause({s.add_int_sb(r, TOVI_GEQ, 1), s.add_real_sb(t, TOVI_LEQ, 0)}, true, bmc_info(), false, false);
   s._approx_solutions_true = false;
+  s.set_strongsat_hook(strongsat::check_solver_box);
   s._strongsat = true;
   EXPECT_TRUE(s.solve().is_true());
   const prob_interval p = s.get_probability_of_satisfaction();
@@ -147,11 +162,12 @@ TEST(StrongsatFaults, InfiniteAuxiliaryRange) {
   s.add_clause({s.add_real_sb(d, TOVI_GEQ, 0)}, true, bmc_info(), false, false);
   s.add_clause({s.add_real_sb(d, TOVI_LEQ, 0)}, true, bmc_info(), false, false);
   s._approx_solutions_true = false;
+  s.set_strongsat_hook(strongsat::check_solver_box);
   s._strongsat = true;
   EXPECT_TRUE(s.solve().is_true());
   // The box around a solution is proven: exp(x) = y^2 defines y from x.
   EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, 1.0L);
-  EXPECT_EQ(s._num_solutions, 1u);
+  EXPECT_EQ(s._stats._num_solutions, 1u);
 }
 
 // Builds a check over the solver's variables with the given candidate box.
@@ -216,6 +232,7 @@ TEST(StrongsatFaults, OperationOfAVariableWithItself) {
   s.add_clause({s.add_cb_min(m, TOVI_EQU, x, x)}, true, bmc_info(), false, false);
   s.add_clause({s.add_cb_cmul(m, TOVI_EQU, x, 1.0 / 3.0)}, true, bmc_info(), false, false);
   s._approx_solutions_true = false;
+  s.set_strongsat_hook(strongsat::check_solver_box);
   s._strongsat = true;
   EXPECT_TRUE(s.solve().is_true());
 }

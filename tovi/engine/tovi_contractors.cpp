@@ -13,7 +13,7 @@
 namespace {
 
 // The current bounds of the constraint's variables and their keys, by end
-// position (1 lower x ... 6 upper z).
+// position (`tovi_ops::end_position`; entry 0 is unused).
 struct cb_state {
   tovi_ops::cb_input in;
   variable* vars[3];
@@ -32,13 +32,14 @@ bool read_var(variable* v, tovi_ops::var_ends& e, solver_stack_key& klb, solver_
 // new ends could not name the bound they depend on.
 bool read_state(cb_state& s, rel_op rel, variable* x, variable* y, variable* z) {
   s.in.rel = rel;
-  s.vars[0] = x;
-  s.vars[1] = y;
-  s.vars[2] = z;
+  s.vars[tovi_ops::VAR_X] = x;
+  s.vars[tovi_ops::VAR_Y] = y;
+  s.vars[tovi_ops::VAR_Z] = z;
   unsigned n = z ? 3 : 2;
   for (unsigned i = 0; i < n; ++i)
-    if (!read_var(s.vars[i], s.in.v[i], s.keys[2 * i + 1], s.keys[2 * i + 2])) return false;
-  if (!z) s.in.v[2] = s.in.v[1];
+    if (!read_var(s.vars[i], s.in.v[i], s.keys[tovi_ops::lb_position(i)], s.keys[tovi_ops::ub_position(i)]))
+      return false;
+  if (!z) s.in.v[tovi_ops::VAR_Z] = s.in.v[tovi_ops::VAR_Y];
   s.in.same_xy = (x == y);
   s.in.same_xz = (z != nullptr && x == z);
   s.in.same_yz = (z != nullptr && y == z);

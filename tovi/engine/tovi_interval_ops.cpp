@@ -565,70 +565,70 @@ inline void ub_from(end_list& out, const cb_input& in, unsigned target, const fp
 namespace {
 
 template <typename Step> void add_body(const cb_input& in, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y], &z = in.v[VAR_Z];
   const rel_op r = in.rel;
   using aux::dir;
   if (in_ge(r)) {
-    lb_from(out, in, 0, Step::add(dir::down, y.lb.value, z.lb.value, y.lb.strict, z.lb.strict, r), {3, 5});
-    ub_from(out, in, 1, Step::sub(dir::up, x.ub.value, z.lb.value, x.ub.strict, z.lb.strict, r), {2, 5});
+    lb_from(out, in, VAR_X, Step::add(dir::down, y.lb.value, z.lb.value, y.lb.strict, z.lb.strict, r), {Y_LB, Z_LB});
+    ub_from(out, in, VAR_Y, Step::sub(dir::up, x.ub.value, z.lb.value, x.ub.strict, z.lb.strict, r), {X_UB, Z_LB});
     if (!in.same_yz)
-      ub_from(out, in, 2, Step::sub(dir::up, x.ub.value, y.lb.value, x.ub.strict, y.lb.strict, r), {2, 3});
+      ub_from(out, in, VAR_Z, Step::sub(dir::up, x.ub.value, y.lb.value, x.ub.strict, y.lb.strict, r), {X_UB, Y_LB});
   }
   if (in_le(r)) {
-    ub_from(out, in, 0, Step::add(dir::up, y.ub.value, z.ub.value, y.ub.strict, z.ub.strict, r), {4, 6});
-    lb_from(out, in, 1, Step::sub(dir::down, x.lb.value, z.ub.value, x.lb.strict, z.ub.strict, r), {1, 6});
+    ub_from(out, in, VAR_X, Step::add(dir::up, y.ub.value, z.ub.value, y.ub.strict, z.ub.strict, r), {Y_UB, Z_UB});
+    lb_from(out, in, VAR_Y, Step::sub(dir::down, x.lb.value, z.ub.value, x.lb.strict, z.ub.strict, r), {X_LB, Z_UB});
     if (!in.same_yz)
-      lb_from(out, in, 2, Step::sub(dir::down, x.lb.value, y.ub.value, x.lb.strict, y.ub.strict, r), {1, 4});
+      lb_from(out, in, VAR_Z, Step::sub(dir::down, x.lb.value, y.ub.value, x.lb.strict, y.ub.strict, r), {X_LB, Y_UB});
   }
   aux::round_nearest();
 }
 
 template <typename Step> void sub_body(const cb_input& in, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y], &z = in.v[VAR_Z];
   const rel_op r = in.rel;
   using aux::dir;
   if (in_ge(r)) {
-    lb_from(out, in, 0, Step::sub(dir::down, y.lb.value, z.ub.value, y.lb.strict, z.ub.strict, r), {3, 6});
-    ub_from(out, in, 1, Step::add(dir::up, x.ub.value, z.ub.value, x.ub.strict, z.ub.strict, r), {2, 6});
+    lb_from(out, in, VAR_X, Step::sub(dir::down, y.lb.value, z.ub.value, y.lb.strict, z.ub.strict, r), {Y_LB, Z_UB});
+    ub_from(out, in, VAR_Y, Step::add(dir::up, x.ub.value, z.ub.value, x.ub.strict, z.ub.strict, r), {X_UB, Z_UB});
     if (!in.same_xz)
-      lb_from(out, in, 2, Step::sub(dir::down, y.lb.value, x.ub.value, y.lb.strict, x.ub.strict, r), {3, 2});
+      lb_from(out, in, VAR_Z, Step::sub(dir::down, y.lb.value, x.ub.value, y.lb.strict, x.ub.strict, r), {Y_LB, X_UB});
   }
   if (in_le(r)) {
-    ub_from(out, in, 0, Step::sub(dir::up, y.ub.value, z.lb.value, y.ub.strict, z.lb.strict, r), {4, 5});
-    lb_from(out, in, 1, Step::add(dir::down, x.lb.value, z.lb.value, x.lb.strict, z.lb.strict, r), {1, 5});
+    ub_from(out, in, VAR_X, Step::sub(dir::up, y.ub.value, z.lb.value, y.ub.strict, z.lb.strict, r), {Y_UB, Z_LB});
+    lb_from(out, in, VAR_Y, Step::add(dir::down, x.lb.value, z.lb.value, x.lb.strict, z.lb.strict, r), {X_LB, Z_LB});
     if (!in.same_xz)
-      ub_from(out, in, 2, Step::sub(dir::up, y.ub.value, x.lb.value, y.ub.strict, x.lb.strict, r), {4, 1});
+      ub_from(out, in, VAR_Z, Step::sub(dir::up, y.ub.value, x.lb.value, y.ub.strict, x.lb.strict, r), {Y_UB, X_LB});
   }
   aux::round_nearest();
 }
 
 template <typename Step> void cmul_body(const cb_input& in, double k, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y];
   const rel_op r = in.rel;
   using aux::dir;
   if (k >= 0) {
     if (in_ge(r)) {
-      lb_from(out, in, 0, Step::cmult(dir::down, y.lb.value, k, y.lb.strict, r), {3});
-      if (k != 0) ub_from(out, in, 1, Step::cdiv(dir::up, x.ub.value, k, x.ub.strict, r), {2});
+      lb_from(out, in, VAR_X, Step::cmult(dir::down, y.lb.value, k, y.lb.strict, r), {Y_LB});
+      if (k != 0) ub_from(out, in, VAR_Y, Step::cdiv(dir::up, x.ub.value, k, x.ub.strict, r), {X_UB});
     }
     if (in_le(r)) {
-      ub_from(out, in, 0, Step::cmult(dir::up, y.ub.value, k, y.ub.strict, r), {4});
-      if (k != 0) lb_from(out, in, 1, Step::cdiv(dir::down, x.lb.value, k, x.lb.strict, r), {1});
+      ub_from(out, in, VAR_X, Step::cmult(dir::up, y.ub.value, k, y.ub.strict, r), {Y_UB});
+      if (k != 0) lb_from(out, in, VAR_Y, Step::cdiv(dir::down, x.lb.value, k, x.lb.strict, r), {X_LB});
     }
   } else {
     if (in_ge(r)) {
-      lb_from(out, in, 0, Step::cmult(dir::down, y.ub.value, k, y.ub.strict, r), {4});
+      lb_from(out, in, VAR_X, Step::cmult(dir::down, y.ub.value, k, y.ub.strict, r), {Y_UB});
       if (r == TOVI_EQU)
-        ub_from(out, in, 1, Step::cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
+        ub_from(out, in, VAR_Y, Step::cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {X_LB});
       else
-        lb_from(out, in, 1, Step::cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
+        lb_from(out, in, VAR_Y, Step::cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {X_UB});
     }
     if (in_le(r)) {
-      ub_from(out, in, 0, Step::cmult(dir::up, y.lb.value, k, y.lb.strict, r), {3});
+      ub_from(out, in, VAR_X, Step::cmult(dir::up, y.lb.value, k, y.lb.strict, r), {Y_LB});
       if (r == TOVI_EQU)
-        lb_from(out, in, 1, Step::cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {2});
+        lb_from(out, in, VAR_Y, Step::cdiv(dir::down, x.ub.value, k, x.ub.strict, r), {X_UB});
       else
-        ub_from(out, in, 1, Step::cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {1});
+        ub_from(out, in, VAR_Y, Step::cdiv(dir::up, x.lb.value, k, x.lb.strict, r), {X_LB});
     }
   }
   aux::round_nearest();
@@ -654,9 +654,9 @@ void quotient_hull(const var_ends& b, const var_ends& c, rel_op r, fp_triple& lo
 template <typename Step> void mult_argument(const cb_input& in, unsigned t, unsigned o, end_list& out) {
   using aux::dir;
   const rel_op r = in.rel;
-  const var_ends& x = in.v[0];
+  const var_ends& x = in.v[VAR_X];
   const var_ends& ov = in.v[o];
-  const uint8_t olb = static_cast<uint8_t>(2 * o + 1), oub = static_cast<uint8_t>(2 * o + 2);
+  const uint8_t olb = lb_position(o), oub = ub_position(o);
   if (!contains_null(ov.lb.value, ov.ub.value)) {
     fp_triple lo, hi;
     quotient_hull<Step>(x, ov, r, lo, hi);
@@ -665,8 +665,8 @@ template <typename Step> void mult_argument(const cb_input& in, unsigned t, unsi
                    ((r == TOVI_LES || r == TOVI_LEQ) && !neg);
     bool want_hi = r == TOVI_EQU || ((r == TOVI_GRE || r == TOVI_GEQ) && !neg) ||
                    ((r == TOVI_LES || r == TOVI_LEQ) && neg);
-    if (want_lo) lb_from(out, in, t, lo, {1, 2, olb, oub});
-    if (want_hi) ub_from(out, in, t, hi, {1, 2, olb, oub});
+    if (want_lo) lb_from(out, in, t, lo, {X_LB, X_UB, olb, oub});
+    if (want_hi) ub_from(out, in, t, hi, {X_LB, X_UB, olb, oub});
     return;
   }
   if (contains_null(x.lb.value, x.ub.value)) return;
@@ -674,20 +674,24 @@ template <typename Step> void mult_argument(const cb_input& in, unsigned t, unsi
   // non-zero other end fixes the sign of t.
   if (ov.ub.value == 0.0 && ov.lb.value < 0.0) {
     if (x.ub.value < 0.0 && in_ge(r))
-      lb_from(out, in, t, Step::div(dir::down, x.ub.value, ov.lb.value, x.ub.strict, ov.lb.strict, r), {1, 2, olb, oub});
+      lb_from(out, in, t, Step::div(dir::down, x.ub.value, ov.lb.value, x.ub.strict, ov.lb.strict, r),
+              {X_LB, X_UB, olb, oub});
     if (x.lb.value > 0.0 && in_le(r))
-      ub_from(out, in, t, Step::div(dir::up, x.lb.value, ov.lb.value, x.lb.strict, ov.lb.strict, r), {1, 2, olb, oub});
+      ub_from(out, in, t, Step::div(dir::up, x.lb.value, ov.lb.value, x.lb.strict, ov.lb.strict, r),
+              {X_LB, X_UB, olb, oub});
   } else if (ov.lb.value == 0.0 && ov.ub.value > 0.0) {
     if (x.lb.value > 0.0 && in_le(r))
-      lb_from(out, in, t, Step::div(dir::down, x.lb.value, ov.ub.value, x.lb.strict, ov.ub.strict, r), {1, 2, olb, oub});
+      lb_from(out, in, t, Step::div(dir::down, x.lb.value, ov.ub.value, x.lb.strict, ov.ub.strict, r),
+              {X_LB, X_UB, olb, oub});
     if (x.ub.value < 0.0 && in_ge(r))
-      ub_from(out, in, t, Step::div(dir::up, x.ub.value, ov.ub.value, x.ub.strict, ov.ub.strict, r), {1, 2, olb, oub});
+      ub_from(out, in, t, Step::div(dir::up, x.ub.value, ov.ub.value, x.ub.strict, ov.ub.strict, r),
+              {X_LB, X_UB, olb, oub});
   }
 }
 
 template <typename Step> void mult_body(const cb_input& in, end_list& out) {
   using aux::dir;
-  const var_ends &y = in.v[1], &z = in.v[2];
+  const var_ends &y = in.v[VAR_Y], &z = in.v[VAR_Z];
   const rel_op r = in.rel;
   fp_triple p[8];
   const side* ys[2] = {&y.lb, &y.ub};
@@ -698,10 +702,10 @@ template <typename Step> void mult_body(const cb_input& in, end_list& out) {
       for (const side* b : zs) p[n++] = Step::mult(d, a->value, b->value, a->strict, b->strict, r);
   fp_triple lo, hi;
   hull_of_products(p, 8, lo, hi);
-  if (in_ge(r)) lb_from(out, in, 0, lo, {3, 4, 5, 6});
-  if (in_le(r)) ub_from(out, in, 0, hi, {3, 4, 5, 6});
-  mult_argument<Step>(in, 1, 2, out);
-  mult_argument<Step>(in, 2, 1, out);
+  if (in_ge(r)) lb_from(out, in, VAR_X, lo, {Y_LB, Y_UB, Z_LB, Z_UB});
+  if (in_le(r)) ub_from(out, in, VAR_X, hi, {Y_LB, Y_UB, Z_LB, Z_UB});
+  mult_argument<Step>(in, VAR_Y, VAR_Z, out);
+  mult_argument<Step>(in, VAR_Z, VAR_Y, out);
   aux::round_nearest();
 }
 
@@ -725,7 +729,7 @@ void contract_mult(const cb_input& in, end_list& out) {
 }
 
 void contract_abs(const cb_input& in, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y];
   const rel_op r = in.rel;
   // With x_lb < 0 the bound |y| >= x_lb says nothing; the other steps hold
   // for any x.
@@ -733,27 +737,27 @@ void contract_abs(const cb_input& in, end_list& out) {
     // |y| >= x_lb: the side of y that cannot reach the other branch.
     bool s = r == TOVI_LES || x.lb.strict;
     if (bound_excludes_point(s, true, y.lb.strict, -x.lb.value, y.lb.value))
-      generate_lb(out, in, 1, s, x.lb.value, {1, 3});
+      generate_lb(out, in, VAR_Y, s, x.lb.value, {X_LB, Y_LB});
     if (bound_excludes_point(s, false, y.ub.strict, x.lb.value, y.ub.value))
-      generate_ub(out, in, 1, s, -x.lb.value, {1, 4});
+      generate_ub(out, in, VAR_Y, s, -x.lb.value, {X_LB, Y_UB});
   }
   if (in_ge(r)) {
     bool s = r == TOVI_GRE || x.ub.strict;
-    generate_ub(out, in, 1, s, x.ub.value, {2});
-    generate_lb(out, in, 1, s, -x.ub.value, {2});
+    generate_ub(out, in, VAR_Y, s, x.ub.value, {X_UB});
+    generate_lb(out, in, VAR_Y, s, -x.ub.value, {X_UB});
   }
   const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
   if (y.lb.value >= 0.0) {
-    if (in_ge(r)) generate_lb(out, in, 0, y.lb.strict || gre, y.lb.value, {3});
-    if (in_le(r)) generate_ub(out, in, 0, y.ub.strict || les, y.ub.value, {4, 3});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, y.lb.strict || gre, y.lb.value, {Y_LB});
+    if (in_le(r)) generate_ub(out, in, VAR_X, y.ub.strict || les, y.ub.value, {Y_UB, Y_LB});
   } else if (y.ub.value <= 0.0) {
-    if (in_ge(r)) generate_lb(out, in, 0, y.ub.strict || gre, -y.ub.value, {4});
-    if (in_le(r)) generate_ub(out, in, 0, y.lb.strict || les, -y.lb.value, {4, 3});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, y.ub.strict || gre, -y.ub.value, {Y_UB});
+    if (in_le(r)) generate_ub(out, in, VAR_X, y.lb.strict || les, -y.lb.value, {Y_UB, Y_LB});
   } else {
-    if (in_ge(r)) generate_lb(out, in, 0, gre, 0.0, {3, 4});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, gre, 0.0, {Y_LB, Y_UB});
     if (in_le(r)) {
       end_pair m = larger(end_pair(y.lb.strict, -y.lb.value), end_pair(y.ub.strict, y.ub.value));
-      generate_ub(out, in, 0, m.first || les, m.second, {3, 4});
+      generate_ub(out, in, VAR_X, m.first || les, m.second, {Y_LB, Y_UB});
     }
   }
 }
@@ -768,16 +772,16 @@ namespace {
 // The argument step of max and its step for x's lower end both need x >=
 // max(y, z): they are two steps under the same relation, not a repeated one.
 void contract_min_max(const cb_input& in, bool is_max, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1], &z = in.v[2];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y], &z = in.v[VAR_Z];
   const rel_op r = in.rel;
   if (is_max ? in_ge(r) : in_le(r)) {
     const side& xe = is_max ? x.ub : x.lb;
     const bool s = r == (is_max ? TOVI_GRE : TOVI_LES) || xe.strict;
-    for (unsigned arg : {1u, 2u}) {
+    for (unsigned arg : {VAR_Y, VAR_Z}) {
       if (is_max)
-        generate_ub(out, in, arg, s, xe.value, {2});
+        generate_ub(out, in, arg, s, xe.value, {X_UB});
       else
-        generate_lb(out, in, arg, s, xe.value, {1});
+        generate_lb(out, in, arg, s, xe.value, {X_LB});
     }
   }
   auto pick = [is_max](const side& p, const side& q) {
@@ -786,11 +790,11 @@ void contract_min_max(const cb_input& in, bool is_max, end_list& out) {
   };
   if (in_ge(r)) {
     const end_pair m = pick(y.lb, z.lb);
-    generate_lb(out, in, 0, m.first || r == TOVI_GRE, m.second, {3, 5});
+    generate_lb(out, in, VAR_X, m.first || r == TOVI_GRE, m.second, {Y_LB, Z_LB});
   }
   if (in_le(r)) {
     const end_pair m = pick(y.ub, z.ub);
-    generate_ub(out, in, 0, m.first || r == TOVI_LES, m.second, {4, 6});
+    generate_ub(out, in, VAR_X, m.first || r == TOVI_LES, m.second, {Y_UB, Z_UB});
   }
 }
 
@@ -802,30 +806,30 @@ void contract_max(const cb_input& in, end_list& out) { contract_min_max(in, /*is
 // ---- nonlinear contractors --------------------------------------------------
 
 void contract_exp(const cb_input& in, end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y];
   const rel_op r = in.rel;
   if (in_le(r) && x.lb.value > 0.0)
-    generate_lb(out, in, 1, r == TOVI_LES || x.lb.strict, mp_log(x.lb.value, true), {1});
+    generate_lb(out, in, VAR_Y, r == TOVI_LES || x.lb.strict, mp_log(x.lb.value, true), {X_LB});
   if (in_ge(r) && x.ub.value > 0.0)
-    generate_ub(out, in, 1, r == TOVI_GRE || x.ub.strict, mp_log(x.ub.value, false), {2});
-  if (in_ge(r)) generate_lb(out, in, 0, r == TOVI_GRE || y.lb.strict, mp_exp(y.lb.value, true), {3});
-  if (in_le(r)) generate_ub(out, in, 0, r == TOVI_LES || y.ub.strict, mp_exp(y.ub.value, false), {4});
+    generate_ub(out, in, VAR_Y, r == TOVI_GRE || x.ub.strict, mp_log(x.ub.value, false), {X_UB});
+  if (in_ge(r)) generate_lb(out, in, VAR_X, r == TOVI_GRE || y.lb.strict, mp_exp(y.lb.value, true), {Y_LB});
+  if (in_le(r)) generate_ub(out, in, VAR_X, r == TOVI_LES || y.ub.strict, mp_exp(y.ub.value, false), {Y_UB});
 }
 
 void contract_pow(const cb_input& in, int n, end_list& out) {
   assert(n != 0 && "exponent 0 is allowed but not implemented!");
   if (n < 0) return;  // only positive exponents are contracted
-  const var_ends &x = in.v[0], &y = in.v[1];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y];
   const rel_op r = in.rel;
   const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
   if (n % 2 == 1) {
     if (in_le(r)) {
-      generate_lb(out, in, 1, les || x.lb.strict, mp_root(x.lb.value, n, true), {1});
-      generate_ub(out, in, 0, les || y.ub.strict, mp_pow(y.ub.value, n, false), {4});
+      generate_lb(out, in, VAR_Y, les || x.lb.strict, mp_root(x.lb.value, n, true), {X_LB});
+      generate_ub(out, in, VAR_X, les || y.ub.strict, mp_pow(y.ub.value, n, false), {Y_UB});
     }
     if (in_ge(r)) {
-      generate_lb(out, in, 0, gre || y.lb.strict, mp_pow(y.lb.value, n, true), {3});
-      generate_ub(out, in, 1, gre || x.ub.strict, mp_root(x.ub.value, n, false), {2});
+      generate_lb(out, in, VAR_X, gre || y.lb.strict, mp_pow(y.lb.value, n, true), {Y_LB});
+      generate_ub(out, in, VAR_Y, gre || x.ub.strict, mp_root(x.ub.value, n, false), {X_UB});
     }
     aux::round_nearest();
     return;
@@ -836,29 +840,29 @@ void contract_pow(const cb_input& in, int n, end_list& out) {
     bool s = rel_strict(r) || x.lb.strict;
     if (in_le(r)) {
       if (bound_excludes_point(s, true, y.lb.strict, -r_lo, y.lb.value))
-        generate_lb(out, in, 1, s, r_lo, {1, 3});
+        generate_lb(out, in, VAR_Y, s, r_lo, {X_LB, Y_LB});
       if (bound_excludes_point(s, false, y.ub.strict, r_lo, y.ub.value))
-        generate_ub(out, in, 1, s, -r_lo, {1, 4});
+        generate_ub(out, in, VAR_Y, s, -r_lo, {X_LB, Y_UB});
     }
     if (in_ge(r)) {
       double r_hi = mp_root(x.ub.value, n, false);
       bool sh = gre || x.ub.strict;
-      generate_ub(out, in, 1, sh, r_hi, {2});
-      generate_lb(out, in, 1, sh, -r_hi, {2});
+      generate_ub(out, in, VAR_Y, sh, r_hi, {X_UB});
+      generate_lb(out, in, VAR_Y, sh, -r_hi, {X_UB});
     }
   }
   if (y.lb.value >= 0.0) {
-    if (in_ge(r)) generate_lb(out, in, 0, gre || y.lb.strict, mp_pow(y.lb.value, n, true), {3});
-    if (in_le(r)) generate_ub(out, in, 0, les || y.ub.strict, mp_pow(y.ub.value, n, false), {4, 3});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, gre || y.lb.strict, mp_pow(y.lb.value, n, true), {Y_LB});
+    if (in_le(r)) generate_ub(out, in, VAR_X, les || y.ub.strict, mp_pow(y.ub.value, n, false), {Y_UB, Y_LB});
   } else if (y.ub.value <= 0.0) {
-    if (in_le(r)) generate_ub(out, in, 0, les || y.lb.strict, mp_pow(y.lb.value, n, false), {3, 4});
-    if (in_ge(r)) generate_lb(out, in, 0, gre || y.ub.strict, mp_pow(y.ub.value, n, true), {4});
+    if (in_le(r)) generate_ub(out, in, VAR_X, les || y.lb.strict, mp_pow(y.lb.value, n, false), {Y_LB, Y_UB});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, gre || y.ub.strict, mp_pow(y.ub.value, n, true), {Y_UB});
   } else if (y.lb.value < 0.0 && y.ub.value > 0.0) {
-    if (in_ge(r)) generate_lb(out, in, 0, gre, 0.0, {4, 3});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, gre, 0.0, {Y_UB, Y_LB});
     if (in_le(r)) {
       end_pair m = larger(end_pair(y.lb.strict, mp_pow(y.lb.value, n, false)),
                           end_pair(y.ub.strict, mp_pow(y.ub.value, n, false)));
-      generate_ub(out, in, 0, m.first || les, m.second, {4, 3});
+      generate_ub(out, in, VAR_X, m.first || les, m.second, {Y_UB, Y_LB});
     }
   }
   aux::round_nearest();
@@ -868,60 +872,60 @@ void contract_nrt(const cb_input& in_read, int n, end_list& out) {
   assert(n != 0);
   if (n < 0) return;
   cb_input in = in_read;
-  const var_ends &x = in.v[0], &y = in.v[1];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y];
   const rel_op r = in.rel;
   const bool gre = r == TOVI_GRE, les = r == TOVI_LES;
   if (n % 2 == 1) {
-    if (in_le(r)) generate_lb(out, in, 1, les || x.lb.strict, mp_pow(x.lb.value, n, true), {1});
-    if (in_ge(r)) generate_ub(out, in, 1, gre || x.ub.strict, mp_pow(x.ub.value, n, false), {2});
-    if (in_ge(r)) generate_lb(out, in, 0, gre || y.lb.strict, mp_root(y.lb.value, n, true), {3});
-    if (in_le(r)) generate_ub(out, in, 0, les || y.ub.strict, mp_root(y.ub.value, n, false), {4});
+    if (in_le(r)) generate_lb(out, in, VAR_Y, les || x.lb.strict, mp_pow(x.lb.value, n, true), {X_LB});
+    if (in_ge(r)) generate_ub(out, in, VAR_Y, gre || x.ub.strict, mp_pow(x.ub.value, n, false), {X_UB});
+    if (in_ge(r)) generate_lb(out, in, VAR_X, gre || y.lb.strict, mp_root(y.lb.value, n, true), {Y_LB});
+    if (in_le(r)) generate_ub(out, in, VAR_X, les || y.ub.strict, mp_root(y.ub.value, n, false), {Y_UB});
     return;
   }
   // Even n: an even root exists only for y >= 0, of either sign.
   if (y.lb.value < 0.0) {
-    generate_lb(out, in, 1, false, 0.0, {3});
+    generate_lb(out, in, VAR_Y, false, 0.0, {Y_LB});
     if (y.ub.value < 0.0) return;  // the new bound contradicts y's upper bound
     // Go on as if y >= 0 were already known.
-    in.v[1].lb.value = 0.0;
-    in.v[1].lb.strict = false;
+    in.v[VAR_Y].lb.value = 0.0;
+    in.v[VAR_Y].lb.strict = false;
   }
   const side ylb = y.lb;
   if (r != TOVI_EQU) {
     // x <= some root of y: x <= +root(y); x >= some root: x >= -root(y).
     double r_hi = mp_root(y.ub.value, n, false);
     if (in_le(r)) {
-      generate_ub(out, in, 0, les || y.ub.strict, r_hi, {4});
-      if (x.lb.value >= 0.0) generate_lb(out, in, 1, les || x.lb.strict, mp_pow(x.lb.value, n, true), {1});
+      generate_ub(out, in, VAR_X, les || y.ub.strict, r_hi, {Y_UB});
+      if (x.lb.value >= 0.0) generate_lb(out, in, VAR_Y, les || x.lb.strict, mp_pow(x.lb.value, n, true), {X_LB});
     } else {
-      generate_lb(out, in, 0, gre || y.ub.strict, -r_hi, {4});
-      if (x.ub.value <= 0.0) generate_lb(out, in, 1, gre || x.ub.strict, mp_pow(x.ub.value, n, true), {2});
+      generate_lb(out, in, VAR_X, gre || y.ub.strict, -r_hi, {Y_UB});
+      if (x.ub.value <= 0.0) generate_lb(out, in, VAR_Y, gre || x.ub.strict, mp_pow(x.ub.value, n, true), {X_UB});
     }
     return;
   }
   // x^n = y.
   if (x.lb.value >= 0.0) {
-    generate_lb(out, in, 1, x.lb.strict, mp_pow(x.lb.value, n, true), {1});
-    generate_ub(out, in, 1, x.ub.strict, mp_pow(x.ub.value, n, false), {2, 1});
+    generate_lb(out, in, VAR_Y, x.lb.strict, mp_pow(x.lb.value, n, true), {X_LB});
+    generate_ub(out, in, VAR_Y, x.ub.strict, mp_pow(x.ub.value, n, false), {X_UB, X_LB});
   } else if (x.ub.value <= 0.0) {
-    generate_ub(out, in, 1, x.lb.strict, mp_pow(x.lb.value, n, false), {1, 2});
-    generate_lb(out, in, 1, x.ub.strict, mp_pow(x.ub.value, n, true), {2});
+    generate_ub(out, in, VAR_Y, x.lb.strict, mp_pow(x.lb.value, n, false), {X_LB, X_UB});
+    generate_lb(out, in, VAR_Y, x.ub.strict, mp_pow(x.ub.value, n, true), {X_UB});
   } else if (x.lb.value < 0.0 && x.ub.value > 0.0) {
-    generate_lb(out, in, 1, false, 0.0, {1, 2});
+    generate_lb(out, in, VAR_Y, false, 0.0, {X_LB, X_UB});
     end_pair m = larger(end_pair(x.lb.strict, mp_pow(x.lb.value, n, false)),
                         end_pair(x.ub.strict, mp_pow(x.ub.value, n, false)));
-    generate_ub(out, in, 1, m.first, m.second, {1, 2});
+    generate_ub(out, in, VAR_Y, m.first, m.second, {X_LB, X_UB});
   }
   double r_lo = mp_root(ylb.value, n, true);
   bool s = ylb.strict;
   if (bound_excludes_point(s, true, x.lb.strict, -r_lo, x.lb.value))
-    generate_lb(out, in, 0, s, r_lo, {3, 1});
+    generate_lb(out, in, VAR_X, s, r_lo, {Y_LB, X_LB});
   if (bound_excludes_point(s, false, x.ub.strict, r_lo, x.ub.value))
-    generate_ub(out, in, 0, s, -r_lo, {3, 2});
+    generate_ub(out, in, VAR_X, s, -r_lo, {Y_LB, X_UB});
   double r_hi = mp_root(y.ub.value, n, false);
   aux::round_down();
-  generate_ub(out, in, 0, y.ub.strict, r_hi, {4});
-  generate_lb(out, in, 0, y.ub.strict, -r_hi, {4});
+  generate_ub(out, in, VAR_X, y.ub.strict, r_hi, {Y_UB});
+  generate_lb(out, in, VAR_X, y.ub.strict, -r_hi, {Y_UB});
 }
 
 void cos_range(const var_ends& y, bool is_sin, bool strict_from_angle, end_pair& lo, end_pair& hi) {
@@ -978,7 +982,7 @@ double mp_acos(double v, bool down) {
 // always valid claim) and is shifted back outward.
 void narrow_angle(const cb_input& in, bool is_sin, const end_pair& range_lo, const end_pair& range_hi,
                   end_list& out) {
-  const var_ends &x = in.v[0], &y = in.v[1];
+  const var_ends &x = in.v[VAR_X], &y = in.v[VAR_Y];
   const rel_op r = in.rel;
   const double c_hi = x.ub.value, c_lo = x.lb.value;  // cos y <= c_hi, cos y >= c_lo
   // When the enclosure of cos over y already lies on the right side of a
@@ -1007,18 +1011,19 @@ void narrow_angle(const cb_input& in, bool is_sin, const end_pair& range_lo, con
   };
   if (has_hi) {
     // Decreasing piece: below acos(c_hi) the cosine exceeds c_hi.
-    generate_lb(out, in, 1, false, back_down(mp_acos(c_hi, true)), {3, 2});
+    generate_lb(out, in, VAR_Y, false, back_down(mp_acos(c_hi, true)), {Y_LB, X_UB});
     // Increasing piece, when y's upper end lies in it: above 2 pi - acos(c_hi).
     if (b <= aux::pi_twice_lower)
-      generate_ub(out, in, 1, false, back_up(aux::sub_up(aux::pi_twice_upper, mp_acos(c_hi, true))), {4, 2});
+      generate_ub(out, in, VAR_Y, false, back_up(aux::sub_up(aux::pi_twice_upper, mp_acos(c_hi, true))), {Y_UB, X_UB});
   }
   if (has_lo) {
     // Increasing piece, when y's lower end lies in it: below 2 pi - acos(c_lo)
     // the cosine is under c_lo.
     if (a >= aux::pi_upper)
-      generate_lb(out, in, 1, false, back_down(aux::sub_down(aux::pi_twice_lower, mp_acos(c_lo, false))), {3, 1});
+      generate_lb(out, in, VAR_Y, false, back_down(aux::sub_down(aux::pi_twice_lower, mp_acos(c_lo, false))),
+                  {Y_LB, X_LB});
     // Decreasing piece, when y's upper end lies in it: above acos(c_lo).
-    if (b < aux::pi_lower) generate_ub(out, in, 1, false, back_up(mp_acos(c_lo, false)), {4, 1});
+    if (b < aux::pi_lower) generate_ub(out, in, VAR_Y, false, back_up(mp_acos(c_lo, false)), {Y_UB, X_LB});
   }
 }
 
@@ -1026,10 +1031,10 @@ void narrow_angle(const cb_input& in, bool is_sin, const end_pair& range_lo, con
 
 void contract_cos_sin(const cb_input& in, bool is_sin, end_list& out) {
   end_pair lo, hi;
-  cos_range(in.v[1], is_sin, true, lo, hi);
+  cos_range(in.v[VAR_Y], is_sin, true, lo, hi);
   const rel_op r = in.rel;
-  if (in_ge(r)) generate_lb(out, in, 0, lo.first || r == TOVI_GRE, lo.second, {3, 4});
-  if (in_le(r)) generate_ub(out, in, 0, hi.first || r == TOVI_LES, hi.second, {3, 4});
+  if (in_ge(r)) generate_lb(out, in, VAR_X, lo.first || r == TOVI_GRE, lo.second, {Y_LB, Y_UB});
+  if (in_le(r)) generate_ub(out, in, VAR_X, hi.first || r == TOVI_LES, hi.second, {Y_LB, Y_UB});
   narrow_angle(in, is_sin, lo, hi, out);
 }
 

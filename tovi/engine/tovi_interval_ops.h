@@ -8,9 +8,6 @@
 // and the positions of the ends it was computed from.  The constraint classes
 // turn new ends into bound records; tests and benchmarks can drive the kernels
 // without a solver.
-//
-// Positions of ends: 1 lower x, 2 upper x, 3 lower y, 4 upper y, 5 lower z,
-// 6 upper z (x the result variable, y and z the arguments).
 #ifndef OSPREL_TOVI_INTERVAL_OPS_H
 #define OSPREL_TOVI_INTERVAL_OPS_H
 
@@ -98,6 +95,17 @@ bool cos_sin_fmod(double& lb, double& ub);
 
 // ---- contractor kernels -----------------------------------------------------
 
+// The variables of a complex bound x rel f(y[, z]): x the result, y and z the
+// arguments.  They index `cb_input::v` and name the target of a new end.
+enum cb_var : uint8_t { VAR_X = 0, VAR_Y = 1, VAR_Z = 2 };
+
+// The positions of the six current ends, in the reasons of a new end.
+enum end_position : uint8_t { X_LB = 1, X_UB = 2, Y_LB = 3, Y_UB = 4, Z_LB = 5, Z_UB = 6 };
+
+// The positions of the lower and the upper end of variable `var`.
+constexpr uint8_t lb_position(unsigned var) { return static_cast<uint8_t>(2 * var + 1); }
+constexpr uint8_t ub_position(unsigned var) { return static_cast<uint8_t>(2 * var + 2); }
+
 struct side {
   double value;
   bool strict;
@@ -109,7 +117,7 @@ struct var_ends {
 };
 
 // Input of one contractor run: the relation x rel f(y[, z]) and the current
-// ends of x (v[0]), y (v[1]) and z (v[2]); `same_*` tell which positions hold
+// ends of x, y and z, indexed by `cb_var`; `same_*` tell which positions hold
 // the same variable.
 struct cb_input {
   rel_op rel;
@@ -117,9 +125,9 @@ struct cb_input {
   bool same_xy, same_xz, same_yz;
 };
 
-// One new bound: target 0 (x), 1 (y) or 2 (z); the relation and value are
-// already rounded into the target's kind (integer bounds non-strict, Boolean
-// values 0 or 1); reasons are end positions 1..6.
+// One new bound: its target (a `cb_var`), the relation and value already
+// rounded into the target's kind (integer bounds non-strict, Boolean values 0
+// or 1), and the `end_position`s of the ends it was computed from.
 struct new_end {
   uint8_t target;
   rel_op rel;

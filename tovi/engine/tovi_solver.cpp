@@ -10,37 +10,88 @@
 #include <ctime>
 #include <iostream>
 
-tovi_solver::tovi_solver()
-    : _var_pos(0), _vsids_redecide_count(0), _max_var_activity(0.0), _next_var_id(0), _num_vars(0),
-      _num_bool_vars(0), _num_int_vars(0), _num_real_vars(0), _num_exist_vars(0), _num_forall_vars(0),
-      _num_random_vars(0), _num_cb(0), _empty_clause(false), _empty_clause_target(false), _base_clauses(2),
-      _conflict_clauses(2), _next_clause_id(0), _sat_problem_clauses(0), _dl(0), _conflicting_clause(nullptr),
-      _conflicting_atom(nullptr), _target_thresholds(0.0L, 1.0L), _probability_resolution(0.0L),
-      _pruned_forall_var(false), _expected_value(false), _p_expect_variable(nullptr),
-      _target_thresholds_exp(-1e9, 1e9), _max_exp_lb(-1e9), _max_exp_ub(1e9), _max_exp_mid(-1e9),
-      _max_exp_restart(true), _activity_increment(1.0), _activity_growth(1.0 / 0.95), _split_marks_outdated(false),
-      _split_marks_dl(-1), _point_split_phase(false), _point_split_phase_dl(0), _conflicts_since_restart(0),
-      _restart_interval(100), _restart_limit(500), _print_solutions(true), _post_decimal_positions(8),
-      _solution_printer(nullptr), _cpu_time_limit(-1.0), _start_tick(-1.0), _decision_limit(0), _min_split_width(0.01),
-      _delta_absolute(0.001), _delta_relative(0.0), _interval_divide(2.0), _decide_less_active_bounds(false),
-      _decide_more_active_bounds(false), _approx_solutions_true(false), _decide_quant_val_most_impact(true),
-      _decide_quant_val_less_impact(false), _decide_quant_val_random(false), _purification_quant(true),
-      _solution_directed_backjumping(true), _probability_learning(false), _solution_learning(false),
-      _print_all_solutions(false), _check_sat_before_decide(false), _strongsat(false), _point_split_enabled(false),
-      _restarts_enabled(false), _keep_conflict_clauses(5000), _delete_implied_clauses(false), _purification(false),
-      _continue_after_unknown(false), _reset_activities_on_unwind(false), _unwatch_true_clauses(false) {
-  _num_decisions = _num_quant_decisions = _num_non_singleton_decisions = 0;
-  _num_assignments = _num_iq_additions = _num_conflicts = _num_unknowns = 0;
-  _num_restarts = _num_point_splits = _num_implied_conflict_clauses = 0;
-  _max_backjump_distance = _max_dl = _max_num_deductions_per_dl = 0;
-  _mean_learnt_clause_size = 0.0;
-  reset_stats(/*all=*/true);
+tovi_solver::tovi_solver() : _base_clauses(2), _conflict_clauses(2) {
+  set_defaults();
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
   assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
   assert(_interval_divide > 1);
   assert(_prob_stack.empty());
-  _prob_stack.push_back(prob_info(prob_interval(0.0L, 0.0L), _target_thresholds, /*probs_valid=*/false));
+  push_root_prob_element();
   srand(static_cast<unsigned>(time(0)));
+}
+
+// Every default value of the solver is written here, once: the constructor
+// and reset_internal_data set them all, init_solver the search state alone.
+void tovi_solver::reset_search_state() {
+  _var_pos = 0;
+  _vsids_redecide_count = 0;
+  _max_var_activity = 0.0;
+  _sat_problem_clauses = 0;
+  _dl = 0;
+  _conflicting_clause = nullptr;
+  _conflicting_atom = nullptr;
+  _pruned_forall_var = false;
+  _split_marks_outdated = false;
+  _split_marks_dl = -1;
+  _point_split_phase = false;
+  _point_split_phase_dl = 0;
+  _conflicts_since_restart = 0;
+  _restart_interval = 100;
+  _restart_limit = 500;
+  _stats = search_stats();
+}
+
+void tovi_solver::set_defaults() {
+  reset_search_state();
+  _stats_total = search_stats();
+
+  // Model and clauses.
+  _next_var_id = 0;
+  _num_vars = _num_bool_vars = _num_int_vars = _num_real_vars = 0;
+  _num_exist_vars = _num_forall_vars = _num_random_vars = _num_cb = 0;
+  _empty_clause = _empty_clause_target = false;
+  _next_clause_id = 0;
+
+  // Probability layer and conditional expectation.
+  _target_thresholds = prob_interval(0.0L, 1.0L);
+  _probability_resolution = 0.0L;
+  _expected_value = false;
+  _p_expect_variable = nullptr;
+  _target_thresholds_exp = exp_val_interval(-1e9, 1e9);
+  _max_exp_lb = -1e9;
+  _max_exp_ub = 1e9;
+  _max_exp_mid = -1e9;
+  _max_exp_restart = true;
+
+  // Activities, output, time, range-estimation modes.
+  _activity_increment = 1.0;
+  _activity_growth = 1.0 / 0.95;
+  _print_solutions = true;
+  _post_decimal_positions = 8;
+  _solution_printer = nullptr;
+  _cpu_time_limit = -1.0;
+  _start_tick = -1.0;
+  _decision_limit = 0;
+  _dont_split_mode = false;
+  _search_floor = 0;
+
+  // Settings.
+  _min_split_width = 0.01;
+  _delta_absolute = 0.001;
+  _delta_relative = 0.0;
+  _interval_divide = 2.0;
+  _decide_less_active_bounds = _decide_more_active_bounds = false;
+  _decision_heuristics = decision_heuristics_type();
+  _approx_solutions_true = false;
+  _decide_quant_val_most_impact = true;
+  _decide_quant_val_less_impact = _decide_quant_val_random = false;
+  _purification_quant = _solution_directed_backjumping = true;
+  _probability_learning = _solution_learning = false;
+  _print_all_solutions = _check_sat_before_decide = _strongsat = false;
+  _point_split_enabled = _restarts_enabled = false;
+  _keep_conflict_clauses = 5000;
+  _delete_implied_clauses = _purification = _continue_after_unknown = false;
+  _reset_activities_on_unwind = _unwatch_true_clauses = false;
 }
 
 tovi_solver::~tovi_solver() {
@@ -58,9 +109,7 @@ void tovi_solver::end_run(int status) {
 }
 
 bool tovi_solver::stacks_reset() const {
-  return _num_deductions_on_DL.empty() && _solver_stack.empty() && _stack_of_unit_clauses.empty() &&
-         _stack_of_true_clauses.empty() && _stack_of_true_or_false_constraints.empty() &&
-         _stack_of_point_split_vars.empty();
+  return _levels.empty();
 }
 
 void tovi_solver::push_root_prob_element() {
@@ -73,29 +122,7 @@ void tovi_solver::init_solver() {
   assert(_iq.empty());
   assert(_conflict_clauses_last_unwind.empty());
 
-  _var_pos = 0;
-  _vsids_redecide_count = 0;
-  _max_var_activity = 0.0;
-  _num_quant_decisions = _num_non_singleton_decisions = 0;
-  _num_solutions = _num_candidate_solutions = 0;
-  _num_completed_situations = _num_cached_prob_deductions = 0;
-  _mean_learnt_clause_size = 0.0;
-  _pruned_forall_var = false;
-  _sat_problem_clauses = 0;
-  _dl = 0;
-  _conflicting_clause = nullptr;
-  _conflicting_atom = nullptr;
-  _point_split_phase = false;
-  _point_split_phase_dl = 0;
-  _conflicts_since_restart = 0;
-  _restart_interval = 100;
-  _restart_limit = 500;
-  _num_unknowns = 0;
-  _num_decisions = _num_assignments = _num_iq_additions = _num_conflicts = 0;
-  _num_restarts = _num_point_splits = _num_implied_conflict_clauses = 0;
-  _max_backjump_distance = _max_dl = _max_num_deductions_per_dl = 0;
-  _split_marks_outdated = false;
-  _split_marks_dl = -1;
+  reset_search_state();
   reset_split_marks();
 
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
@@ -150,7 +177,6 @@ void tovi_solver::init_solver() {
 
   learnt_probabilities.clear();
   _situation_index.clear();
-  _dl = 0;
   update_stacks(1);
   reset_clause_activities();
   set_initial_ranges(/*reset_activities=*/true);
@@ -163,51 +189,36 @@ void tovi_solver::init_solver() {
 }
 
 void tovi_solver::update_stacks(aux::card level) {
-  _num_deductions_on_DL.resize(level, 0);
-
-  for (size_t l = level; l < _solver_stack.size(); ++l)
-    for (bound_info* p_bi : _solver_stack[l]) delete p_bi;
-  _solver_stack.resize(level);
+  // Levels are undone in their order, so that clauses return to their watch
+  // lists in the order in which they had left them.
+  for (size_t l = level; l < _levels.size(); ++l) undo_level(_levels[l]);
+  _levels.resize(level);
   // Stamp 0 of level 0 stays empty, so the level-0 bounds start at stamp 1.
-  if (level == 1 && _solver_stack[0].empty()) _solver_stack[0].push_back(nullptr);
+  if (level == 1 && _levels[0]._trail.empty()) _levels[0]._trail.push_back(nullptr);
+}
 
-  for (size_t l = level; l < _stack_of_unit_clauses.size(); ++l) {
-    for (clause* p_cl : _stack_of_unit_clauses[l]) {
-      assert(p_cl->is_unit());
-      p_cl->unset_unit();
+void tovi_solver::undo_level(level_record& rec) {
+  for (bound_info* p_bi : rec._trail) delete p_bi;
+  for (clause* p_cl : rec._unit_clauses) {
+    assert(p_cl->is_unit());
+    p_cl->unset_unit();
+  }
+  for (clause* p_cl : rec._true_clauses) {
+    assert(p_cl->is_true());
+    p_cl->unset_truth_value();
+    if (_unwatch_true_clauses && !p_cl->is_implied()) p_cl->set_watches();
+    if (p_cl->is_problem_clause()) {
+      assert(_sat_problem_clauses > 0);
+      --_sat_problem_clauses;
     }
   }
-  _stack_of_unit_clauses.resize(level);
-
-  for (size_t l = level; l < _stack_of_true_clauses.size(); ++l) {
-    for (clause* p_cl : _stack_of_true_clauses[l]) {
-      assert(p_cl->is_true());
-      p_cl->unset_truth_value();
-      if (_unwatch_true_clauses && !p_cl->is_implied()) p_cl->set_watches();
-      if (p_cl->is_problem_clause()) {
-        assert(_sat_problem_clauses > 0);
-        --_sat_problem_clauses;
-      }
-    }
+  for (constraint* p_c : rec._true_or_false_constraints) {
+    assert(p_c->is_true() || p_c->is_false());
+    p_c->unset_truth_value();
   }
-  _stack_of_true_clauses.resize(level);
-
-  for (size_t l = level; l < _stack_of_true_or_false_constraints.size(); ++l) {
-    for (constraint* p_c : _stack_of_true_or_false_constraints[l]) {
-      assert(p_c->is_true() || p_c->is_false());
-      p_c->unset_truth_value();
-    }
-  }
-  _stack_of_true_or_false_constraints.resize(level);
-
-  if (_point_split_enabled) {
-    for (size_t l = level; l < _stack_of_point_split_vars.size(); ++l) {
-      for (variable* p_var : _stack_of_point_split_vars[l]) {
-        assert(p_var->was_point_splitted());
-        p_var->_point_splitted = false;
-      }
-    }
-    _stack_of_point_split_vars.resize(level);
+  for (variable* p_var : rec._point_split_vars) {
+    assert(p_var->was_point_splitted());
+    p_var->_point_splitted = false;
   }
 }
 
@@ -216,7 +227,7 @@ void tovi_solver::backjump(aux::card level) {
     _split_marks_dl = -1;
     _split_marks_outdated = true;
   }
-  if (_dl - level > _max_backjump_distance) _max_backjump_distance = _dl - level;
+  if (_dl - level > _stats._max_backjump_distance) _stats._max_backjump_distance = _dl - level;
   _dl = level;
   if (_point_split_enabled && _point_split_phase && level < _point_split_phase_dl) _point_split_phase = false;
   update_stacks(level + 1);
@@ -360,88 +371,52 @@ void tovi_solver::delete_formula() {
 }
 
 void tovi_solver::reset_internal_data() {
-  _var_pos = 0;
-  _vsids_redecide_count = 0;
-  _next_var_id = 0;
-  _max_var_activity = 0.0;
-  _num_quant_decisions = _num_non_singleton_decisions = 0;
-  _num_solutions = _num_candidate_solutions = 0;
-  _num_completed_situations = _num_cached_prob_deductions = 0;
-  _pruned_forall_var = _approx_solutions_true = _decide_quant_val_less_impact = false;
-  _decide_quant_val_random = _solution_learning = _print_all_solutions = _expected_value = false;
-  _decide_quant_val_most_impact = _purification_quant = _solution_directed_backjumping = true;
-  _probability_learning = true;
-  _p_expect_variable = nullptr;
-  _target_thresholds_exp = exp_val_interval(-1e9, 1e9);
-  _interval_divide = 2.0;
-  _decide_less_active_bounds = _decide_more_active_bounds = false;
-  _empty_clause = _empty_clause_target = false;
   assert(_base_clauses.size() == 2);
   assert(_base_clauses[0].empty());
   assert(_base_clauses[1].empty());
   assert(_conflict_clauses.size() == 2);
   assert(_conflict_clauses[0].empty());
   assert(_conflict_clauses[1].empty());
-  _next_clause_id = 0;
-  _sat_problem_clauses = 0;
-  _dl = 0;
-  _conflicting_clause = nullptr;
-  _conflicting_atom = nullptr;
-  _min_split_width = 0.01;
-  _delta_absolute = 0.001;
-  _delta_relative = 0.0;
-  _check_sat_before_decide = _strongsat = _point_split_enabled = _restarts_enabled = false;
-  _delete_implied_clauses = _purification = _continue_after_unknown = _unwatch_true_clauses = false;
-  _conflicts_since_restart = 0;
-  _restart_interval = 100;
-  _restart_limit = 500;
-  _keep_conflict_clauses = 5000;
-  _num_vars = _num_bool_vars = _num_int_vars = _num_real_vars = 0;
-  _num_exist_vars = _num_forall_vars = _num_random_vars = _num_cb = 0;
-  _num_unknowns = _num_unknowns_total = 0;
-  _print_solutions = true;
-  _post_decimal_positions = 8;
+  set_defaults();
   assert((_min_split_width > 2 * _delta_absolute) && (_delta_absolute >= 0.0));
   assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
   assert(_interval_divide > 1);
-  _target_thresholds = prob_interval(0.0L, 1.0L);
-  assert(_target_thresholds._prob_low == 0.0);
-  assert(_target_thresholds._prob_up == 1.0);
-  _prob_stack.clear();
-  _prob_stack.push_back(prob_info());
+  push_root_prob_element();
+  learnt_probabilities.clear();
+  _situation_index.clear();
   _solution_tree.reset();
 }
 
 void tovi_solver::reset_stats(bool all) {
   if (all) {
-    _num_decisions_total = _num_quant_decisions_total = _num_non_singleton_decisions_total = 0;
-    _num_assignments_total = _num_iq_additions_total = _num_conflicts_total = _num_unknowns_total = 0;
-    _num_restarts_total = _num_point_splits_total = _num_implied_conflict_clauses_total = 0;
-    _max_backjump_distance_total = _max_dl_total = _max_num_deductions_per_dl_total = 0;
-    _mean_learnt_clause_size_total = 0.0;
-    _num_solutions = _num_candidate_solutions = 0;
-    _num_completed_situations = _num_cached_prob_deductions = 0;
+    _stats_total = search_stats();
+    // The counters that have no total start again with the totals.
+    _stats._num_solutions = _stats._num_candidate_solutions = 0;
+    _stats._num_completed_situations = _stats._num_cached_prob_deductions = 0;
     return;
   }
-  const double prev_weight = static_cast<double>(_num_conflicts_total) + static_cast<double>(_num_unknowns_total);
-  const double cur_weight = static_cast<double>(_num_conflicts) + static_cast<double>(_num_unknowns);
+  _stats_total.accumulate(_stats);
+}
+
+void tovi_solver::search_stats::accumulate(const search_stats& solve) {
+  const double prev_weight = static_cast<double>(_num_conflicts) + static_cast<double>(_num_unknowns);
+  const double cur_weight = static_cast<double>(solve._num_conflicts) + static_cast<double>(solve._num_unknowns);
   if (prev_weight + cur_weight != 0.0)
-    _mean_learnt_clause_size_total =
-        (_mean_learnt_clause_size_total * prev_weight + _mean_learnt_clause_size * cur_weight) /
-        (prev_weight + cur_weight);
-  _num_decisions_total += _num_decisions;
-  _num_quant_decisions_total += _num_quant_decisions;
-  _num_non_singleton_decisions_total += _num_non_singleton_decisions;
-  _num_assignments_total += _num_assignments;
-  _num_iq_additions_total += _num_iq_additions;
-  _num_conflicts_total += _num_conflicts;
-  _num_unknowns_total += _num_unknowns;
-  _num_restarts_total += _num_restarts;
-  _num_point_splits_total += _num_point_splits;
-  _num_implied_conflict_clauses_total += _num_implied_conflict_clauses;
-  _max_backjump_distance_total = std::max(_max_backjump_distance_total, _max_backjump_distance);
-  _max_dl_total = std::max(_max_dl_total, _max_dl);
-  _max_num_deductions_per_dl_total = std::max(_max_num_deductions_per_dl_total, _max_num_deductions_per_dl);
+    _mean_learnt_clause_size = (_mean_learnt_clause_size * prev_weight + solve._mean_learnt_clause_size * cur_weight) /
+                               (prev_weight + cur_weight);
+  _num_decisions += solve._num_decisions;
+  _num_quant_decisions += solve._num_quant_decisions;
+  _num_non_singleton_decisions += solve._num_non_singleton_decisions;
+  _num_assignments += solve._num_assignments;
+  _num_iq_additions += solve._num_iq_additions;
+  _num_conflicts += solve._num_conflicts;
+  _num_unknowns += solve._num_unknowns;
+  _num_restarts += solve._num_restarts;
+  _num_point_splits += solve._num_point_splits;
+  _num_implied_conflict_clauses += solve._num_implied_conflict_clauses;
+  _max_backjump_distance = std::max(_max_backjump_distance, solve._max_backjump_distance);
+  _max_dl = std::max(_max_dl, solve._max_dl);
+  _max_num_deductions_per_dl = std::max(_max_num_deductions_per_dl, solve._max_num_deductions_per_dl);
 }
 
 // ---------------------------------------------------------------------------
@@ -455,24 +430,22 @@ bool tovi_solver::check_satisfiability() {
   bool became_unit = false, became_true = false;
   std::vector<constraint*> new_atoms;
   std::vector<bound_info*> deduced;
+  level_record& level = current_level();
   for (std::vector<clause*>& list : _base_clauses) {
     for (clause* p_cl : list) {
       if (p_cl->is_true()) continue;
       const bool sat = p_cl->evaluate(became_unit, became_true, new_atoms, deduced, /*find_satisfied_watch=*/true);
       assert(deduced.empty());
-      assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
-      for (constraint* p_c : new_atoms) _stack_of_true_or_false_constraints[_dl].push_back(p_c);
+      for (constraint* p_c : new_atoms) level._true_or_false_constraints.push_back(p_c);
       if (became_unit) {
         assert(!p_cl->is_unit());
         p_cl->set_unit();
-        assert(_dl == _stack_of_unit_clauses.size() - 1);
-        _stack_of_unit_clauses[_dl].push_back(p_cl);
+        level._unit_clauses.push_back(p_cl);
       }
       if (sat) {
         assert(!p_cl->is_true());
         p_cl->set_to_true();
-        assert(_dl == _stack_of_true_clauses.size() - 1);
-        _stack_of_true_clauses[_dl].push_back(p_cl);
+        level._true_clauses.push_back(p_cl);
         assert(p_cl->is_problem_clause());
         ++_sat_problem_clauses;
       }

@@ -39,7 +39,7 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
 
   if (pseudo) {
     assert(_conflicting_atom == nullptr);
-    ++_num_unknowns;
+    ++_stats._num_unknowns;
     get_all_strongest_bounds(reasons);
     assert(!reasons.empty());
     new_clause_is_pseudo = true;
@@ -103,8 +103,7 @@ bool tovi_solver::analyze_conflict(bool pseudo) {
     }
   }
 
-  assert((_solver_stack.size() - 1) == _dl && "(_solver_stack.size()-1) == _dl");
-  std::vector<bound_info*>& level = _solver_stack[_dl];
+  std::vector<bound_info*>& level = current_level()._trail;
   assert(!level.empty());
   for (size_t idx = level.size() - 1; idx >= 1; --idx) {
     if (num_marked_bi_dl <= 1) break;
@@ -178,7 +177,7 @@ bool tovi_solver::collect_reasons_CA(clause* p_cl, bool include_first, std::vect
 }
 
 void tovi_solver::replace_purification_reason(simple_bound* p_sb, solver_stack_key& key) {
-  bound_info* r = _solver_stack[key.dl][key.ts];
+  bound_info* r = bound_at(key);
   if (r == nullptr || !r->_deduced_as_strongest) return;
   variable* p_var = r->get_var();
   const bool lower = r->is_lower();
@@ -188,7 +187,7 @@ void tovi_solver::replace_purification_reason(simple_bound* p_sb, solver_stack_k
   bool have = lower ? p_var->get_ub_at_dl(key.dl, other, other_strict, other_key)
                     : p_var->get_lb_at_dl(key.dl, other, other_strict, other_key);
   if (!have) return;
-  const std::vector<bound_info*>& level = _solver_stack[key.dl];
+  const std::vector<bound_info*>& level = _levels[key.dl]._trail;
   // Records of one side and level grow stronger in trail order, so the walk
   // stops at the first older record that no longer makes the atom false.
   for (size_t i = key.ts; i-- > 0;) {
@@ -205,8 +204,7 @@ void tovi_solver::replace_purification_reason(simple_bound* p_sb, solver_stack_k
 void tovi_solver::mark_reasons(const std::vector<solver_stack_key>& keys, aux::card& num_marked_bi_dl,
                                std::vector<bound_info*>& marked_bounds) {
   for (const solver_stack_key& ssk : keys) {
-    assert(ssk.dl < _solver_stack.size() && ssk.ts < _solver_stack[ssk.dl].size());
-    bound_info* p_bi = _solver_stack[ssk.dl][ssk.ts];
+    bound_info* p_bi = bound_at(ssk);
     assert(!((ssk.dl == 0) && (ssk.ts == 0)) && "!((ssk.dl == 0) && (ssk.ts == 0))");
     assert(ssk.dl == p_bi->_dl && "ssk.dl == p_bi->_dl");
     assert(ssk.ts == p_bi->_ts && "ssk.ts == p_bi->_ts");
@@ -359,14 +357,13 @@ void tovi_solver::add_learnt_clause(std::vector<constraint*>& conflict_clause, l
   if (unit) {
     assert(!p_cl->is_unit());
     p_cl->set_unit();
-    assert(_dl == _stack_of_unit_clauses.size() - 1 && "_dl == _stack_of_unit_clauses.size()-1");
-    _stack_of_unit_clauses[_dl].push_back(p_cl);
+    current_level()._unit_clauses.push_back(p_cl);
   }
   if (!info.is_init && !info.is_spec) _conflict_clauses_last_unwind.push_back(p_cl);
 
-  aux::card n = _num_conflicts + _num_unknowns;
+  aux::card n = _stats._num_conflicts + _stats._num_unknowns;
   assert(n > 0);
-  _mean_learnt_clause_size = (_mean_learnt_clause_size * (n - 1) + p_cl->get_size()) / n;
+  _stats._mean_learnt_clause_size = (_stats._mean_learnt_clause_size * (n - 1) + p_cl->get_size()) / n;
 
   if (unit) assert_learnt_unit(p_cl, assert_sb);
   if (_delete_implied_clauses) mark_all_implied_conflict_clauses(p_cl);
@@ -464,9 +461,9 @@ void tovi_solver::rescale_activities() {
 }
 
 void tovi_solver::increase_clause_activity(clause* p_cl) {
-  double size_factor = _mean_learnt_clause_size / static_cast<double>(p_cl->get_size());
+  double size_factor = _stats._mean_learnt_clause_size / static_cast<double>(p_cl->get_size());
   assert(size_factor >= 0 && "size_factor >= 0");
-  double conflict_factor = std::log10(1.0 + static_cast<double>(_num_conflicts));
+  double conflict_factor = std::log10(1.0 + static_cast<double>(_stats._num_conflicts));
   assert(conflict_factor >= 0 && "conflict_factor >= 0");
   aux::card increment = static_cast<aux::card>(std::ceil(size_factor * conflict_factor)) + 1;
   assert(increment >= 1 && "increment >= 1");
@@ -483,7 +480,7 @@ void tovi_solver::mark_all_implied_conflict_clauses(clause* new_clause) {
       if (c->is_implied_by(new_clause)) {
         c->_is_implied = true;
         c->remove_watches();
-        ++_num_implied_conflict_clauses;
+        ++_stats._num_implied_conflict_clauses;
       }
     }
 }

@@ -109,7 +109,7 @@ void tovi_solver::restart() {
   assert(!_pruned_forall_var && "!_pruned_forall_var");
   assert(_conflicting_clause == nullptr && "_conflicting_clause == __null");
   assert(_conflicting_atom == nullptr && "_conflicting_atom == __null");
-  ++_num_restarts;
+  ++_stats._num_restarts;
   _conflicts_since_restart = 0;
   _restart_interval = _restart_interval + _restart_interval / 2;
   if (_restart_interval > _restart_limit) {
@@ -126,7 +126,7 @@ void tovi_solver::restart() {
   // that the last learnt clause asserted: it must stay.
   if (_dl <= backjump_dl) return;
   clear_iq();
-  std::cout << "Conflict nr. " << _num_conflicts << ", restart nr. " << _num_restarts << std::endl;
+  std::cout << "Conflict nr. " << _stats._num_conflicts << ", restart nr. " << _stats._num_restarts << std::endl;
   backjump(backjump_dl);
 }
 

@@ -17,7 +17,7 @@ bool tovi_solver::deduce() {
       (void)ok;
       if (!propagate_bound(next)) {
         clear_iq();
-        ++_num_conflicts;
+        ++_stats._num_conflicts;
         update_max_num_deductions();
         return false;
       }
@@ -70,8 +70,7 @@ bool tovi_solver::propagate_bound(const iq_entry& entry) {
       conflict = !p_cl->evaluate(became_unit, became_true, new_atoms, deduced, false);
     }
     if (!new_atoms.empty()) {
-      assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
-      std::vector<constraint*>& marked = _stack_of_true_or_false_constraints[_dl];
+      std::vector<constraint*>& marked = current_level()._true_or_false_constraints;
       marked.insert(marked.end(), new_atoms.begin(), new_atoms.end());
     }
     if (conflict) {
@@ -129,15 +128,13 @@ bool tovi_solver::propagate_bound(const iq_entry& entry) {
     if (became_unit) {
       assert(!p_cl->is_unit());
       p_cl->set_unit();
-      assert(_dl == _stack_of_unit_clauses.size() - 1);
-      _stack_of_unit_clauses[_dl].push_back(p_cl);
+      current_level()._unit_clauses.push_back(p_cl);
       _split_marks_outdated = true;
     }
     if (became_true) {
       assert(!p_cl->is_true());
       p_cl->set_to_true();
-      assert(_dl == _stack_of_true_clauses.size() - 1);
-      _stack_of_true_clauses[_dl].push_back(p_cl);
+      current_level()._true_clauses.push_back(p_cl);
       _split_marks_outdated = true;
       if (_unwatch_true_clauses) p_cl->remove_watches();
       if (p_cl->is_problem_clause()) ++_sat_problem_clauses;
@@ -158,19 +155,18 @@ bool tovi_solver::search_satisfied_watch(clause* p_cl) {
   p_cl->evaluate(became_unit, became_true, new_atoms, deduced_bounds, /*find_satisfied_watch=*/true);
   assert(deduced_bounds.empty());
   if (!new_atoms.empty()) {
-    assert(_dl == _stack_of_true_or_false_constraints.size() - 1);
-    std::vector<constraint*>& marked = _stack_of_true_or_false_constraints[_dl];
+    std::vector<constraint*>& marked = current_level()._true_or_false_constraints;
     marked.insert(marked.end(), new_atoms.begin(), new_atoms.end());
   }
   if (became_unit) {
     p_cl->set_unit();
-    _stack_of_unit_clauses[_dl].push_back(p_cl);
+    current_level()._unit_clauses.push_back(p_cl);
     _split_marks_outdated = true;
   }
   if (became_true) {
     assert(p_cl->is_problem_clause());
     p_cl->set_to_true();
-    _stack_of_true_clauses[_dl].push_back(p_cl);
+    current_level()._true_clauses.push_back(p_cl);
     _split_marks_outdated = true;
     ++_sat_problem_clauses;
     if (_unwatch_true_clauses) p_cl->remove_watches();
@@ -294,8 +290,6 @@ bool tovi_solver::purify(const std::vector<variable*>& vars, bool quantified) {
 
 void tovi_solver::update_max_num_deductions() {
   assert(_dl <= 2147483647u);
-  int idx = static_cast<int>(_num_deductions_on_DL.size()) - 1;
-  assert(idx == static_cast<int>(_dl) && "idx == static_cast<int>(_dl)");
-  (void)idx;
-  if (_num_deductions_on_DL[_dl] > _max_num_deductions_per_dl) _max_num_deductions_per_dl = _num_deductions_on_DL[_dl];
+  const aux::card deductions = current_level()._num_deductions;
+  if (deductions > _stats._max_num_deductions_per_dl) _stats._max_num_deductions_per_dl = deductions;
 }

@@ -80,15 +80,16 @@ void tovi_solver::push_to_iq(bound_info* p_bi) {
     v->_ub_in_iq = true;
     _iq.push_back(iq_entry(v, /*l=*/false));
   }
-  ++_num_iq_additions;
+  ++_stats._num_iq_additions;
 }
 
 bool tovi_solver::try_to_set_bound_intern(bound_info*& p_bi, bool no_progress_check, bool top_level) {
   const bool skip_progress = no_progress_check || _point_split_phase;
-  assert(_dl == _solver_stack.size() - 1);
+  assert(_dl == _levels.size() - 1);
   const aux::card target = top_level ? 0 : _dl;
+  level_record& level = _levels[target];
   p_bi->_dl = target;
-  p_bi->_ts = static_cast<aux::card>(_solver_stack[target].size());
+  p_bi->_ts = static_cast<aux::card>(level._trail.size());
   bool accepted = true;
   if (!p_bi->is_bool_bi() && !skip_progress && !has_bound_progress(p_bi)) accepted = false;
   if (accepted && !p_bi->get_var()->try_to_add_new_bound_to_bm(p_bi)) accepted = false;
@@ -97,10 +98,9 @@ bool tovi_solver::try_to_set_bound_intern(bound_info*& p_bi, bool no_progress_ch
     p_bi = nullptr;
     return false;
   }
-  _solver_stack[target].push_back(p_bi);
-  ++_num_assignments;
-  assert(_dl == _num_deductions_on_DL.size() - 1);
-  ++_num_deductions_on_DL[target];
+  level._trail.push_back(p_bi);
+  ++_stats._num_assignments;
+  ++level._num_deductions;
   push_to_iq(p_bi);
   return true;
 }

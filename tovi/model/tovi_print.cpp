@@ -536,8 +536,9 @@ void tovi_solver::print_stats(bool with_result) {
   assert(_num_vars == (_num_bool_vars + _num_int_vars + _num_real_vars + _num_random_vars + _num_exist_vars +
                        _num_forall_vars));
   std::ostream& os = std::cout;
-  auto pair = [&os](const char* label, aux::card cur, aux::card total) {
-    os << label << cur << " / " << total << std::endl;
+  // One statistic of the running solve and of all solves, current first.
+  auto pair = [this, &os](const char* label, aux::card search_stats::*counter) {
+    os << label << _stats.*counter << " / " << _stats_total.*counter << std::endl;
   };
   os << "Statistics." << std::endl;
   os << "Number of variables                    : " << _num_vars << std::endl;
@@ -552,38 +553,39 @@ void tovi_solver::print_stats(bool with_result) {
   os << "Number of complex bounds               : " << _num_cb << std::endl;
   os << "Number of problem clauses              : " << (_base_clauses[0].size() + _base_clauses[1].size())
      << std::endl;
-  pair("Number of decisions (current / total)  : ", _num_decisions, _num_decisions_total);
+  pair("Number of decisions (current / total)  : ", &search_stats::_num_decisions);
   os << kDecisionsOnText << std::endl;
-  pair("            quantified variables       : ", _num_quant_decisions, _num_quant_decisions_total);
+  pair("            quantified variables       : ", &search_stats::_num_quant_decisions);
   os << kDecisionsOnText << std::endl;
-  pair("            non-singleton domains      : ", _num_non_singleton_decisions, _num_non_singleton_decisions_total);
-  pair("Number of assignments                  : ", _num_assignments, _num_assignments_total);
-  pair("    Number of IQ additions             : ", _num_iq_additions, _num_iq_additions_total);
-  pair("Maximum decision level                 : ", _max_dl, _max_dl_total);
-  pair("Maximum number of deductions per DL    : ", _max_num_deductions_per_dl, _max_num_deductions_per_dl_total);
-  pair("Number of conflicts                    : ", _num_conflicts, _num_conflicts_total);
+  pair("            non-singleton domains      : ", &search_stats::_num_non_singleton_decisions);
+  pair("Number of assignments                  : ", &search_stats::_num_assignments);
+  pair("    Number of IQ additions             : ", &search_stats::_num_iq_additions);
+  pair("Maximum decision level                 : ", &search_stats::_max_dl);
+  pair("Maximum number of deductions per DL    : ", &search_stats::_max_num_deductions_per_dl);
+  pair("Number of conflicts                    : ", &search_stats::_num_conflicts);
   os << "Average size of learnt clauses         : ";
-  print_rounded_number(_mean_learnt_clause_size, 1, /*down=*/false, os);
+  print_rounded_number(_stats._mean_learnt_clause_size, 1, /*down=*/false, os);
   os << " / ";
-  print_rounded_number(_mean_learnt_clause_size_total, 1, /*down=*/false, os);
+  print_rounded_number(_stats_total._mean_learnt_clause_size, 1, /*down=*/false, os);
   os << std::endl;
-  pair("Maximum backjump distance              : ", _max_backjump_distance, _max_backjump_distance_total);
+  pair("Maximum backjump distance              : ", &search_stats::_max_backjump_distance);
   os << "SAT / UNKNOWN                          : ";
-  if (_num_solutions == 0 && _num_candidate_solutions == 0) {
+  if (_stats._num_solutions == 0 && _stats._num_candidate_solutions == 0) {
     os << "n/a";
   } else {
     // Numerator and denominator are exact; the quotient is rounded up so that
     // an exact percentage is not cut one step below itself when it is
     // printed rounded down.
-    const double pct = aux::div_up(100.0 * static_cast<double>(_num_solutions),
-                                   static_cast<double>(_num_solutions) + static_cast<double>(_num_candidate_solutions));
+    const double solutions = static_cast<double>(_stats._num_solutions);
+    const double pct =
+        aux::div_up(100.0 * solutions, solutions + static_cast<double>(_stats._num_candidate_solutions));
     print_rounded_number(pct, 2, /*down=*/true, os);
     os << "%";
   }
-  os << " (" << _num_solutions << " / " << _num_candidate_solutions << ")" << std::endl;
+  os << " (" << _stats._num_solutions << " / " << _stats._num_candidate_solutions << ")" << std::endl;
   if (_probability_learning) {
-    os << "Number of cached probabilities         : " << _num_completed_situations << std::endl;
-    os << "Number deductions using cached probs   : " << _num_cached_prob_deductions << std::endl;
+    os << "Number of cached probabilities         : " << _stats._num_completed_situations << std::endl;
+    os << "Number deductions using cached probs   : " << _stats._num_cached_prob_deductions << std::endl;
   }
   if (_expected_value) {
     if (!with_result) {

@@ -82,6 +82,49 @@ class tovi_solver {
     }
   };
 
+  // What one decision level recorded: everything that undoing the level
+  // takes back (update_stacks).  New per-level data belongs here.
+  struct level_record {
+    // The bounds accepted on the level, indexed by trail stamp; owned.  Stamp
+    // 0 of level 0 is a null entry, so the level-0 bounds start at stamp 1.
+    std::vector<bound_info*> _trail;
+    std::vector<clause*> _unit_clauses;                   // clauses marked unit on the level
+    std::vector<clause*> _true_clauses;                   // clauses marked true on the level
+    std::vector<constraint*> _true_or_false_constraints;  // atoms whose true or false mark was set on the level
+    std::vector<variable*> _point_split_vars;             // variables point-split on the level
+    aux::card _num_deductions = 0;                        // bounds accepted on the level
+  };
+
+  // The statistics of the search.  The solver keeps one record for the
+  // running solve and one for all solves of the run (`_stats`,
+  // `_stats_total`); the leaf and cache counters describe one solve only, so
+  // their twins in the total stay 0.
+  struct search_stats {
+    aux::card _num_decisions = 0;                 // increases of the decision level
+    aux::card _num_quant_decisions = 0;           // decisions on quantified variables
+    aux::card _num_non_singleton_decisions = 0;   // quantifier decisions among more than one value
+    aux::card _num_assignments = 0;               // bounds accepted onto the trail
+    aux::card _num_iq_additions = 0;              // entries added to the implication queue
+    aux::card _num_conflicts = 0;                 // conflicts, a pruned universal value included
+    aux::card _num_unknowns = 0;                  // pseudo conflicts analysed
+    aux::card _num_restarts = 0;                  // restarts
+    aux::card _num_point_splits = 0;              // point splits (not printed)
+    aux::card _num_implied_conflict_clauses = 0;  // learnt clauses marked implied by a newer one (not printed)
+    aux::card _max_backjump_distance = 0;         // the longest backjump, in levels
+    aux::card _max_dl = 0;                        // the deepest decision level reached
+    aux::card _max_num_deductions_per_dl = 0;     // the most bounds accepted on one level
+    double _mean_learnt_clause_size = 0.0;        // mean size of the learnt clauses
+    aux::card _num_solutions = 0;                 // search leaves found satisfied (one solve only)
+    aux::card _num_candidate_solutions = 0;       // search leaves left undetermined (one solve only)
+    aux::card _num_completed_situations = 0;      // situations the probability cache completed (one solve only)
+    aux::card _num_cached_prob_deductions = 0;    // results taken from the probability cache (one solve only)
+
+    // Adds the statistics of one solve to these totals: counters are summed,
+    // maxima kept, and the mean learnt-clause size weighted by the conflicts
+    // and pseudo conflicts of each side (unchanged while both weigh 0).
+    void accumulate(const search_stats& solve);
+  };
+
   // ---- 1. Model
   std::vector<variable*> _vars;         // the problem (non-quantified) variables in creation order; owned
   std::vector<variable*> _sorted_vars;  // the same variables in decision order; not owned
@@ -119,20 +162,13 @@ class tovi_solver {
   aux::card _sat_problem_clauses;  // problem clauses currently marked true
 
   // ---- 3. Deduction state
-  // Between operations of the search the per-level vectors below hold
-  // exactly `_dl` + 1 entries (`_stack_of_point_split_vars` only with
-  // `_point_split_enabled`; it stays empty otherwise).
-  std::deque<iq_entry> _iq;                          // the implication queue: bounds whose watchers are still to visit
-  std::vector<std::vector<bound_info*>> _solver_stack;  // the trail, per level; a record lives as long as its level
-  aux::card _dl;                                     // the current decision level
-  clause* _conflicting_clause;  // the clause the last propagation found false, or null
+  std::deque<iq_entry> _iq;  // the implication queue: bounds whose watchers are still to visit
+  // One record per decision level, 0 to `_dl`, between operations of the
+  // search; update_stacks undoes a level from its record alone.
+  std::vector<level_record> _levels;
+  aux::card _dl;                  // the current decision level
+  clause* _conflicting_clause;    // the clause the last propagation found false, or null
   bound_info* _conflicting_atom;  // the deduced record that contradicted the box (owned until analysed), or null
-  std::vector<std::vector<clause*>> _stack_of_unit_clauses;  // per level, the clauses marked unit on it
-  std::vector<std::vector<clause*>> _stack_of_true_clauses;  // per level, the clauses marked true on it
-  // Per level, the atoms whose true or false mark was set on it.
-  std::vector<std::vector<constraint*>> _stack_of_true_or_false_constraints;
-  std::vector<std::vector<variable*>> _stack_of_point_split_vars;  // per level, the variables point-split on it
-  std::vector<aux::card> _num_deductions_on_DL;                   // per level, the bounds accepted on it
 
   // ---- 4. Probability layer
   std::vector<prob_info> _prob_stack;  // one element per open quantifier level plus the root; never empty
@@ -209,27 +245,10 @@ class tovi_solver {
   bool _reset_activities_on_unwind;    // bound activities are cleared between depths
   bool _unwatch_true_clauses;          // a true clause leaves its watch lists until the mark is undone
 
-  // ---- Statistics: current value (this solve) and total over all solves
-  // (sums; maxima for the `_max_` ones; the mean weighted by conflicts).
-  aux::card _num_decisions, _num_decisions_total;  // increases of the decision level
-  aux::card _num_quant_decisions, _num_quant_decisions_total;  // decisions on quantified variables
-  // Decisions on quantified variables whose domain held more than one value.
-  aux::card _num_non_singleton_decisions, _num_non_singleton_decisions_total;
-  aux::card _num_assignments, _num_assignments_total;    // bounds accepted onto the trail
-  aux::card _num_iq_additions, _num_iq_additions_total;  // entries added to the implication queue
-  aux::card _num_conflicts, _num_conflicts_total;        // conflicts, a pruned universal value included
-  aux::card _num_unknowns, _num_unknowns_total;          // pseudo conflicts analysed
-  aux::card _num_restarts, _num_restarts_total;          // restarts
-  aux::card _num_point_splits, _num_point_splits_total;  // point splits (not printed)
-  // Learnt clauses marked implied by a newer learnt clause (not printed).
-  aux::card _num_implied_conflict_clauses, _num_implied_conflict_clauses_total;
-  aux::card _num_solutions, _num_candidate_solutions;  // leaves found satisfied / candidate (no totals)
-  // Completed probability-cache situations and results taken from the cache (no totals).
-  aux::card _num_completed_situations, _num_cached_prob_deductions;
-  aux::card _max_backjump_distance, _max_backjump_distance_total;  // the longest backjump, in levels
-  aux::card _max_dl, _max_dl_total;                                // the deepest decision level reached
-  aux::card _max_num_deductions_per_dl, _max_num_deductions_per_dl_total;  // the most bounds accepted on one level
-  double _mean_learnt_clause_size, _mean_learnt_clause_size_total;     // mean size of the learnt clauses
+  // ---- Statistics: `_stats` describes the running solve, `_stats_total`
+  // all solves of the run (reset_stats adds the one into the other).
+  search_stats _stats;        // the statistics of the running solve
+  search_stats _stats_total;  // the statistics of all solves so far: sums, maxima and a weighted mean
 
   tovi_solver();
   tovi_solver(const tovi_solver&) = delete;
@@ -287,7 +306,17 @@ class tovi_solver {
   void detach_unused_objects(std::vector<constraint*>& detached_constraints, std::vector<variable*>& detached_vars);
 
   // True while the solver holds a state: a level is open on the trail.
-  bool holds_state() const { return !_solver_stack.empty() && _dl == _solver_stack.size() - 1; }
+  bool holds_state() const { return !_levels.empty() && _dl == _levels.size() - 1; }
+  // The record of the current level; one exists for every level up to `_dl`.
+  level_record& current_level() {
+    assert(_dl == _levels.size() - 1);
+    return _levels[_dl];
+  }
+  // The bound record that a reason key names.
+  bound_info* bound_at(const solver_stack_key& key) const {
+    assert(key.dl < _levels.size() && key.ts < _levels[key.dl]._trail.size());
+    return _levels[key.dl]._trail[key.ts];
+  }
 
   // ---- Bound posting
   bound_info* generate_bound_info(variable* x, rel_op rel, aux::real v);
@@ -302,7 +331,15 @@ class tovi_solver {
   // ---- Life cycle
   bool stacks_reset() const;
   void init_solver();
+  // Every default value of the solver, written once: set_defaults returns
+  // every member that holds a value (no list) to it, reset_search_state the
+  // state that each solve starts from.
+  void set_defaults();
+  void reset_search_state();
   void update_stacks(aux::card level);
+  // Takes back what one level recorded: deletes its bound records and clears
+  // the marks it set.
+  void undo_level(level_record& rec);
   void backjump(aux::card level);
   void delete_formula();
   void reset_internal_data();
@@ -479,10 +516,10 @@ class tovi_solver {
   // Per level, the positions in `learnt_probabilities` by situation hash;
   // emptied together with it.
   std::vector<std::unordered_map<size_t, std::vector<size_t>>> _situation_index;
-  bool _dont_split_mode = false;
+  bool _dont_split_mode;  // no variable is split: a solve only propagates (range estimation)
   // Decision levels 1 to `_search_floor` hold assumptions (range-estimation
   // probes) that the search never undoes; a conflict on them ends the search.
-  aux::card _search_floor = 0;
+  aux::card _search_floor;
   // Seed of the split-direction generator; process-wide, starts at 13 and is
   // never reseeded, so split directions repeat from run to run.
   static int64_t _split_direction_seed;
@@ -498,7 +535,12 @@ class tovi_solver {
   bool all_clauses_consistent();
   exp_val_interval get_current_interval_exp(variable* p_var) const;
   double user_cpu_time() const;
-  bool strongsat_check();
+  // The strong satisfaction check of the current box through the hook the
+  // owner installed; asked only with `_strongsat` set, which needs a hook.
+  bool strongsat_check() {
+    assert(_strongsat_hook != nullptr && "strong satisfaction check enabled without a hook");
+    return _strongsat_hook(*this);
+  }
 
   bool decide(bool& search_completed);
 
@@ -627,8 +669,16 @@ class tovi_solver {
   // decides goes through here.
   [[noreturn]] void end_run(int status);
 
+  // The strong satisfaction check lives above the solver, which knows it
+  // only as this hook: true when the current box (every quantified variable
+  // decided) is proven to hold a real solution.  The owner installs the
+  // check's own function (strongsat::check_solver_box).
+  using strongsat_hook = bool (*)(const tovi_solver& solver);
+  void set_strongsat_hook(strongsat_hook hook) { _strongsat_hook = hook; }
+
  private:
   void (*_exit_handler)(int) = nullptr;
+  strongsat_hook _strongsat_hook = nullptr;  // the strong satisfaction check, or null when none was installed
 
   bool_var* create_bool_var(bool init_true, bool init_false);
   real_var* create_real_var(bool lb_strict, aux::real lb, bool ub_strict, aux::real ub);

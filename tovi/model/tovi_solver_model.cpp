@@ -346,12 +346,12 @@ clause* tovi_solver::add_clause_intern(std::vector<constraint*> vec_constraints,
     if (!v->has_lb_in_iq()) {
       v->_lb_in_iq = true;
       _iq.push_back(iq_entry(v, /*l=*/true));
-      ++_num_iq_additions;
+      ++_stats._num_iq_additions;
     }
     if (!v->has_ub_in_iq()) {
       v->_ub_in_iq = true;
       _iq.push_back(iq_entry(v, /*l=*/false));
-      ++_num_iq_additions;
+      ++_stats._num_iq_additions;
     }
   }
 

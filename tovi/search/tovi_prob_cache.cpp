@@ -212,7 +212,7 @@ bool tovi_solver::learning_backtrack(prob_interval prob, long_real inaccuracy) {
   assert(saved_resol >= 0.0L);
   if (saved_resol < 0.0L) saved_resol = 0.0L;
   take_cached_result(prob, inaccuracy, saved_resol);
-  ++_num_cached_prob_deductions;
+  ++_stats._num_cached_prob_deductions;
   assert(!learnt_probabilities[_dl].empty());
   clear_iq();
   if (!fold_branch_and_backjump(/*allow_sdb=*/false)) return false;

@@ -75,7 +75,7 @@ void tovi_solver::complete_learnt_situation() {
   learnt_prob& lp = learnt_probabilities[i].back();
   if (lp._complete) return;
   lp._complete = true;
-  ++_num_completed_situations;
+  ++_stats._num_completed_situations;
   lp._prob = _prob_stack.back()._prob;
   // A result widened over untried values is reused only where a subtree
   // cut off against the budget could be.

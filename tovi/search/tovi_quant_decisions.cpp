@@ -16,8 +16,8 @@ const aux::card kMaxCompletedSituations = 1000000;
 void tovi_solver::increase_decision_level() {
   ++_dl;
   update_stacks(_dl + 1);
-  ++_num_decisions;
-  if (_max_dl < _dl) _max_dl = _dl;
+  ++_stats._num_decisions;
+  if (_stats._max_dl < _dl) _stats._max_dl = _dl;
 }
 
 bool tovi_solver::pending_situation_at_level() const {
@@ -160,7 +160,7 @@ tovi_solver::cache_outcome tovi_solver::consult_quant_caches() {
       if (situation_available(situation, prob, inaccuracy))
         return learning_backtrack(prob, inaccuracy) ? cache_outcome::answered : cache_outcome::search_complete;
       if (!_prob_stack.back()._probs_valid && !pending_situation_at_level() &&
-          _num_completed_situations <= kMaxCompletedSituations)
+          _stats._num_completed_situations <= kMaxCompletedSituations)
         store_situation(situation);
     }
   }
@@ -390,8 +390,8 @@ bool tovi_solver::decide_quant_var(bool& search_completed) {
     quant_var* p_next_var = next_quant_var();
     const std::vector<quant_value> domain = p_next_var->get_top_domain();
     assert(!domain.empty());
-    ++_num_quant_decisions;
-    if (domain.size() > 1) ++_num_non_singleton_decisions;
+    ++_stats._num_quant_decisions;
+    if (domain.size() > 1) ++_stats._num_non_singleton_decisions;
     const bool is_random = p_next_var->is_random_var();
 
     const long_real each = budget_of_each_branch(is_random, domain.size());

@@ -143,7 +143,7 @@ truth_value tovi_solver::start_solving(bool keep_state) {
         return truth_value();
       }
     }
-    if (_decision_limit != 0 && _num_decisions >= _decision_limit) {
+    if (_decision_limit != 0 && _stats._num_decisions >= _decision_limit) {
       abandon_search();
       return truth_value();
     }
@@ -208,11 +208,11 @@ truth_value tovi_solver::start_solving(bool keep_state) {
     // The heading of each solution printed with --print-all-sol; output
     // that scripts match, kept as it is.
     auto print_solution_number = [&]() {
-      std::cout << "solution number " << (_num_solutions + _num_candidate_solutions) << std::endl;
+      std::cout << "solution number " << (_stats._num_solutions + _stats._num_candidate_solutions) << std::endl;
     };
     bool go_on;
     if (solution) {
-      ++_num_solutions;
+      ++_stats._num_solutions;
       if (_print_all_solutions) {
         print_solution_number();
         if (!proven_elsewhere) print_solution(/*final=*/true);
@@ -223,7 +223,7 @@ truth_value tovi_solver::start_solving(bool keep_state) {
                                   /*allow_sdb=*/true);
     } else {
       assert(all_clauses_consistent());
-      ++_num_candidate_solutions;
+      ++_stats._num_candidate_solutions;
       if (_print_all_solutions) {
         print_solution_number();
         print_solution(/*final=*/false);

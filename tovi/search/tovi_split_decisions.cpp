@@ -206,13 +206,13 @@ void tovi_solver::split_to_point(variable* x, double lb, bool lbs, double ub, bo
     assert(!lbs);
     p = lb;
   }
-  ++_num_point_splits;
+  ++_stats._num_point_splits;
   // Each side of the point that is left gets a level of its own.
   auto post_point = [&](rel_op rel) {
     post_split_bound(x, rel, p, lb, ub);
     if (!x->was_point_splitted()) {
       x->_point_splitted = true;
-      _stack_of_point_split_vars[_dl].push_back(x);
+      current_level()._point_split_vars.push_back(x);
     }
   };
   if (p > lb) {
