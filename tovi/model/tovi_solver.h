@@ -508,7 +508,7 @@ class tovi_solver {
   // narrower than the minimum splitting width) and were counted as
   // solutions; 0 with `_approx_solutions_true` off.  When it is 0 the result
   // encloses the true probability or expectation.
-  aux::card approximate_solutions_counted() const { return _approx_solutions_true ? _num_candidate_solutions : 0; }
+  aux::card approximate_solutions_counted() const { return _approx_solutions_true ? _stats._num_candidate_solutions : 0; }
 
   // ---- Stochastic search: solve loop, decisions, fold of branch results,
   // caches and range estimation.
