@@ -143,8 +143,7 @@ void tovi_solver::init_solver() {
     _max_exp_restart = true;
   }
 
-  learnt_probabilities.clear();
-  _situation_index.clear();
+  clear_probability_cache();
   _dl = 0;
   update_stacks(1);
   reset_clause_activities();
