@@ -4,12 +4,15 @@
 #define OSPREL_TOVI_LEARNT_PROB_H
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tovi_prob_types.h"
 #include "tovi_types.h"
 
 class variable;
+class clause;
 
 // An undecided quantified variable's part of a cached situation: its
 // remaining values in increasing order and its current box.
@@ -46,10 +49,9 @@ struct learnt_prob {
   bool _complete;
   std::vector<vd_entry> _situation_store;  // one per undecided quantified variable, in prefix order
   // The clauses open in the box at the start that the current box makes true,
-  // given as the sorted symmetric difference with the same set of the
-  // level's reference situation, so that the part all situations of a
-  // level share (the clauses of the steps already taken) is not stored
-  // again with each.
+  // given as the sorted symmetric difference with the level's reference set,
+  // so that the part all situations of a level share (the clauses of the
+  // steps already taken) is not stored again with each.
   std::vector<aux::card> _closed_diff;
   std::vector<box_entry> _boxes;  // in increasing variable id
   prob_interval _prob;
@@ -65,11 +67,29 @@ struct learnt_prob {
       : _complete(false), _prob(), _thresholds(), _inaccuracy(0.0L), _shaped(false), _hash(0) {}
 };
 
-// The set of closed clauses that a level's situations are given relative
-// to: that of the first situation built on the level.
+// What the trail of one decision level adds to the situations of the
+// probability cache: built when a situation is first needed on the level,
+// undone when the level changes.
+struct situation_level {
+  size_t _records = 0;             // trail records of the level taken in
+  std::vector<variable*> _moved;   // variables whose box first moved on the level
+  // The clauses whose state the level changed, each with its state before.
+  std::vector<std::pair<clause*, int8_t>> _clause_undo;
+  // Sorted: the clauses made true up to this level (K), given as their
+  // symmetric difference with the level's reference set (see
+  // `situation_reference`).
+  std::vector<aux::card> _closed_diff;
+};
+
+// The reference set of closed clauses of one level, the set that the
+// level's situations give theirs relative to.  It is that of the level
+// below, changed by `_delta`: fixed when the level is first summarised, so
+// that the first situation there differs from it in nothing.  The sets
+// themselves are never built; a situation's difference follows from the
+// one of the level below, the delta and the clauses the level closes.
 struct situation_reference {
   bool _set = false;
-  std::vector<aux::card> _closed;
+  std::vector<aux::card> _delta;
 };
 
 // One end of a range estimate.

@@ -484,7 +484,7 @@ class tovi_solver {
   // emptied together with it.
   std::vector<std::unordered_map<size_t, std::vector<size_t>>> _situation_index;
   // Per level, the reference of its situations' closed clauses; emptied
-  // together with `learnt_probabilities`.
+  // together with `learnt_probabilities`, kept when a level is undone.
   std::vector<situation_reference> _situation_refs;
   // Empties the probability cache.
   void clear_probability_cache();
@@ -674,14 +674,28 @@ class tovi_solver {
   size_t _sit_base_trail = 0;
   std::vector<char> _sit_base_clause_true;
   std::vector<size_t> _sit_base_domain_size;  // by prefix index, the number of values at the start
-  // Working state of get_current_situation, kept from call to call: stamps
-  // by variable id (seen on the trail, in a clause still open) and by
-  // clause id (visited), and lists.
+  // The trail summarised level by level for the situations: the levels
+  // below `_sit_levels_applied` are applied to the state after it, and
+  // update_stacks lowers `_sit_first_stale` to the first level it drops.
+  std::vector<situation_level> _sit_levels;
+  size_t _sit_levels_applied = 0;
+  size_t _sit_first_stale = 0;
+  std::vector<int32_t> _sit_var_level;     // by variable id: the level its box first moved on, or -1
+  std::vector<int8_t> _sit_clause_state;   // by clause id: 0 no moved variable, 1 not found true, 2 true
+  std::vector<aux::card> _sit_open_count;  // by variable id: its atoms in clauses of state 1
+  std::vector<variable*> _sit_live;        // the variables with a count above 0
+  std::vector<int32_t> _sit_live_pos;      // by variable id: position in `_sit_live`, or -1
+  // Scratch of the summary: stamps by variable and clause id, and lists.
   aux::card _sit_stamp = 0;
-  std::vector<aux::card> _sit_touched_stamp, _sit_open_stamp, _sit_clause_stamp;
-  std::vector<variable*> _sit_touched;
-  std::vector<aux::card> _sit_closed;
-  std::vector<variable*> _sit_atom_vars;
+  std::vector<aux::card> _sit_var_stamp, _sit_clause_stamp;
+  std::vector<variable*> _sit_changed, _sit_atom_vars;
+  std::vector<aux::card> _sit_newly_closed, _sit_diff_scratch;
+  // Brings the summary up to the current level.
+  void update_situation_levels();
+  void apply_situation_level(aux::card level);
+  void undo_situation_level(aux::card level);
+  // Adds delta to the counts of the variables of the clause's atoms.
+  void count_clause_vars(clause* p_cl, int delta);
   // Takes the level-0 state that situations refer to.
   void take_situation_base();
 

@@ -74,6 +74,13 @@ bool clause_true_now(clause* p_cl) {
   return false;
 }
 
+// True when some atom is true on the whole box of the given level.
+bool clause_true_at(clause* p_cl, aux::card level) {
+  for (constraint* atom : p_cl->get_constraints())
+    if (atom->compute_truth_value_dl(level).is_true()) return true;
+  return false;
+}
+
 // The sorted symmetric difference of two sorted lists.
 void symmetric_difference(const std::vector<aux::card>& a, const std::vector<aux::card>& b,
                           std::vector<aux::card>& out) {
@@ -87,8 +94,11 @@ void tovi_solver::clear_probability_cache() {
   learnt_probabilities.clear();
   _situation_index.clear();
   _situation_refs.clear();
-  // A new solve or depth builds level 0 anew.
+  // A new solve or depth builds level 0 anew: the state is taken afresh.
   _sit_base_taken = false;
+  _sit_levels.clear();
+  _sit_levels_applied = 0;
+  _sit_first_stale = 0;
 }
 
 void tovi_solver::take_situation_base() {
@@ -108,6 +118,141 @@ void tovi_solver::take_situation_base() {
   }
   _sit_base_domain_size.clear();
   for (variable* v : _quant_vars) _sit_base_domain_size.push_back(static_cast<quant_var*>(v)->get_domain(0).size());
+  _sit_levels.clear();
+  _sit_levels_applied = 0;
+  _sit_first_stale = 0;
+  _sit_var_level.assign(_next_var_id, -1);
+  _sit_open_count.assign(_next_var_id, 0);
+  _sit_live.clear();
+  _sit_live_pos.assign(_next_var_id, -1);
+  _sit_var_stamp.assign(_next_var_id, 0);
+  _sit_clause_state.assign(_next_clause_id, 0);
+  _sit_clause_stamp.assign(_next_clause_id, 0);
+  _sit_stamp = 0;
+}
+
+void tovi_solver::count_clause_vars(clause* p_cl, int delta) {
+  for (constraint* atom : p_cl->get_constraints()) {
+    _sit_atom_vars.clear();
+    atom->collect_vars(_sit_atom_vars);
+    for (variable* w : _sit_atom_vars) {
+      const aux::card id = w->_id;
+      if (delta > 0) {
+        if (_sit_open_count[id]++ == 0) {
+          _sit_live_pos[id] = static_cast<int32_t>(_sit_live.size());
+          _sit_live.push_back(w);
+        }
+      } else {
+        assert(_sit_open_count[id] > 0);
+        if (--_sit_open_count[id] == 0) {
+          const int32_t pos = _sit_live_pos[id];
+          variable* last = _sit_live.back();
+          _sit_live[pos] = last;
+          _sit_live_pos[last->_id] = pos;
+          _sit_live.pop_back();
+          _sit_live_pos[id] = -1;
+        }
+      }
+    }
+  }
+}
+
+// Takes in the trail records of one level: the variables they move first,
+// and the clauses containing a variable they move, each evaluated on the
+// box of this level (a clause none of whose variables moved keeps its
+// truth).  A clause found true stays true below: boxes only shrink.
+void tovi_solver::apply_situation_level(aux::card level) {
+  if (_sit_levels.size() <= level) _sit_levels.resize(level + 1);
+  situation_level& sl = _sit_levels[level];
+  assert(sl._moved.empty() && sl._clause_undo.empty());
+  const std::vector<bound_info*>& records = _solver_stack[level];
+  sl._records = records.size();
+  if (++_sit_stamp == 0) {
+    std::fill(_sit_var_stamp.begin(), _sit_var_stamp.end(), 0);
+    std::fill(_sit_clause_stamp.begin(), _sit_clause_stamp.end(), 0);
+    _sit_stamp = 1;
+  }
+  const aux::card stamp = _sit_stamp;
+  _sit_changed.clear();
+  for (size_t i = level == 0 ? _sit_base_trail : 0; i < records.size(); ++i) {
+    if (records[i] == nullptr) continue;
+    variable* v = records[i]->get_var();
+    if (_sit_var_stamp[v->_id] == stamp) continue;
+    _sit_var_stamp[v->_id] = stamp;
+    _sit_changed.push_back(v);
+    if (_sit_var_level[v->_id] < 0) {
+      _sit_var_level[v->_id] = static_cast<int32_t>(level);
+      sl._moved.push_back(v);
+    }
+  }
+  // The box of this level is the current one only on the current level.
+  const bool current = level == _dl;
+  _sit_newly_closed.clear();
+  for (variable* v : _sit_changed) {
+    for (const std::vector<clause*>* list : {&v->_clauses_lb, &v->_clauses_ub, &v->_clauses_cb}) {
+      for (clause* p_cl : *list) {
+        const aux::card id = p_cl->get_id();
+        if (_sit_base_clause_true[id] || _sit_clause_state[id] == 2 || _sit_clause_stamp[id] == stamp) continue;
+        _sit_clause_stamp[id] = stamp;
+        const int8_t before = _sit_clause_state[id];
+        if (current ? clause_true_now(p_cl) : clause_true_at(p_cl, level)) {
+          sl._clause_undo.emplace_back(p_cl, before);
+          if (before == 1) count_clause_vars(p_cl, -1);
+          _sit_clause_state[id] = 2;
+          _sit_newly_closed.push_back(id);
+        } else if (before == 0) {
+          sl._clause_undo.emplace_back(p_cl, before);
+          _sit_clause_state[id] = 1;
+          count_clause_vars(p_cl, +1);
+        }
+      }
+    }
+  }
+  std::sort(_sit_newly_closed.begin(), _sit_newly_closed.end());
+  // The difference with the reference: that of the level below, changed by
+  // the reference's delta and by the clauses closed here (none of which was
+  // closed below).
+  static const std::vector<aux::card> none;
+  const std::vector<aux::card>& below = level == 0 ? none : _sit_levels[level - 1]._closed_diff;
+  if (_situation_refs.size() <= level) _situation_refs.resize(level + 1);
+  situation_reference& ref = _situation_refs[level];
+  if (!ref._set) {
+    ref._set = true;
+    symmetric_difference(below, _sit_newly_closed, ref._delta);
+  }
+  symmetric_difference(below, ref._delta, _sit_diff_scratch);
+  symmetric_difference(_sit_diff_scratch, _sit_newly_closed, sl._closed_diff);
+}
+
+void tovi_solver::undo_situation_level(aux::card level) {
+  situation_level& sl = _sit_levels[level];
+  for (auto it = sl._clause_undo.rbegin(); it != sl._clause_undo.rend(); ++it) {
+    clause* p_cl = it->first;
+    const aux::card id = p_cl->get_id();
+    const int8_t now = _sit_clause_state[id];
+    if (now == 1) count_clause_vars(p_cl, -1);
+    else if (it->second == 1) count_clause_vars(p_cl, +1);
+    _sit_clause_state[id] = it->second;
+  }
+  for (variable* v : sl._moved) _sit_var_level[v->_id] = -1;
+  sl._moved.clear();
+  sl._clause_undo.clear();
+  sl._records = 0;
+}
+
+void tovi_solver::update_situation_levels() {
+  size_t first = std::min(_sit_levels_applied, _sit_first_stale);
+  // A level may also have gained records (level 0 at any time, a level
+  // that a backjump returned to by a learnt bound).
+  for (size_t l = 0; l < first; ++l)
+    if (_solver_stack[l].size() != _sit_levels[l]._records) {
+      first = l;
+      break;
+    }
+  while (_sit_levels_applied > first) undo_situation_level(static_cast<aux::card>(--_sit_levels_applied));
+  for (aux::card l = static_cast<aux::card>(first); l <= _dl; ++l) apply_situation_level(l);
+  _sit_levels_applied = _dl + 1;
+  _sit_first_stale = static_cast<size_t>(-1);
 }
 
 // Builds the situation of the current level.  With B the current box, L
@@ -128,39 +273,10 @@ bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
   assert(_dl <= _quant_vars.size());
   assert(!prob_entry._complete);
   assert(prob_entry._situation_store.empty() && prob_entry._boxes.empty());
+  assert(holds_state());
   prob_entry._thresholds = _prob_stack.back()._thresholds;
   if (!_sit_base_taken) take_situation_base();
-
-  // A fresh stamp marks what this call has visited.
-  if (++_sit_stamp == 0) {
-    std::fill(_sit_touched_stamp.begin(), _sit_touched_stamp.end(), 0);
-    std::fill(_sit_open_stamp.begin(), _sit_open_stamp.end(), 0);
-    std::fill(_sit_clause_stamp.begin(), _sit_clause_stamp.end(), 0);
-    _sit_stamp = 1;
-  }
-  const aux::card stamp = _sit_stamp;
-  if (_sit_touched_stamp.size() < _next_var_id) {
-    _sit_touched_stamp.resize(_next_var_id, 0);
-    _sit_open_stamp.resize(_next_var_id, 0);
-  }
-  if (_sit_clause_stamp.size() < _next_clause_id) _sit_clause_stamp.resize(_next_clause_id, 0);
-
-  // T: the variables whose box moved since the start: those with a bound
-  // on the trail above level 0 or on level 0 after the start (the trail
-  // holds only bounds that narrowed a box).
-  _sit_touched.clear();
-  auto visit_records = [&](const std::vector<bound_info*>& records, size_t from) {
-    for (size_t i = from; i < records.size(); ++i) {
-      bound_info* p_bi = records[i];
-      if (p_bi == nullptr) continue;
-      variable* v = p_bi->get_var();
-      if (_sit_touched_stamp[v->_id] == stamp) continue;
-      _sit_touched_stamp[v->_id] = stamp;
-      _sit_touched.push_back(v);
-    }
-  };
-  visit_records(_solver_stack[0], _sit_base_trail);
-  for (aux::card l = 1; l <= _dl && l < _solver_stack.size(); ++l) visit_records(_solver_stack[l], 0);
+  update_situation_levels();
 
   // The undecided quantified variables whose values or box changed since
   // the start (values only ever leave a domain, so an unchanged number of
@@ -168,7 +284,7 @@ bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
   for (size_t i = _dl; i < _quant_vars.size(); ++i) {
     quant_var* q = static_cast<quant_var*>(_quant_vars[i]);
     const std::vector<quant_value>& dom = q->get_top_domain();
-    if (dom.size() == _sit_base_domain_size[i] && _sit_touched_stamp[q->_id] != stamp) continue;
+    if (dom.size() == _sit_base_domain_size[i] && _sit_var_level[q->_id] < 0) continue;
     vd_entry e;
     e._var = q;
     for (const quant_value& w : dom) e._domain.push_back(w._val);
@@ -181,40 +297,10 @@ bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
     prob_entry._situation_store.push_back(std::move(e));
   }
 
-  // The clauses containing a variable of T: K, and the variables of the
-  // others that are not made true.
-  _sit_closed.clear();
-  for (variable* v : _sit_touched) {
-    for (const std::vector<clause*>* list : {&v->_clauses_lb, &v->_clauses_ub, &v->_clauses_cb}) {
-      for (clause* p_cl : *list) {
-        const aux::card id = p_cl->get_id();
-        if (_sit_clause_stamp[id] == stamp) continue;
-        _sit_clause_stamp[id] = stamp;
-        if (_sit_base_clause_true[id]) continue;
-        if (clause_true_now(p_cl)) {
-          _sit_closed.push_back(id);
-          continue;
-        }
-        for (constraint* atom : p_cl->get_constraints()) {
-          _sit_atom_vars.clear();
-          atom->collect_vars(_sit_atom_vars);
-          for (variable* w : _sit_atom_vars) _sit_open_stamp[w->_id] = stamp;
-        }
-      }
-    }
-  }
-  std::sort(_sit_closed.begin(), _sit_closed.end());
+  prob_entry._closed_diff = _sit_levels[_dl]._closed_diff;
 
-  if (_situation_refs.size() <= _dl) _situation_refs.resize(_dl + 1);
-  situation_reference& ref = _situation_refs[_dl];
-  if (!ref._set) {
-    ref._set = true;
-    ref._closed = _sit_closed;
-  }
-  symmetric_difference(_sit_closed, ref._closed, prob_entry._closed_diff);
-
-  for (variable* v : _sit_touched) {
-    if (_sit_open_stamp[v->_id] != stamp) continue;
+  for (variable* v : _sit_live) {
+    if (_sit_var_level[v->_id] < 0) continue;
     const box_of b = current_box(v);
     box_entry e;
     e._var_id = v->_id;

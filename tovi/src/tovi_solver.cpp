@@ -158,6 +158,8 @@ void tovi_solver::init_solver() {
 
 void tovi_solver::update_stacks(aux::card level) {
   _num_deductions_on_DL.resize(level, 0);
+  // The probability cache's summary of dropped levels no longer holds.
+  if (level < _sit_first_stale) _sit_first_stale = level;
 
   for (size_t l = level; l < _solver_stack.size(); ++l)
     for (bound_info* p_bi : _solver_stack[l]) delete p_bi;
