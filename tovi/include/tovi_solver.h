@@ -579,6 +579,13 @@ class tovi_solver {
                          bool neglect_other_branches, aux::card level);
   bool clauses_satisfied_by_quant_prefix(aux::card idx);
   void complete_learnt_situation();
+  // True when the result of the element may lie further from the exact
+  // value than its `_current_inaccuracy` accounts for, because a level at or
+  // below it was closed against a threshold with values left untried.
+  static bool result_shaped(const prob_info& pi);
+  // Records in `level` that a branch with result `branch` and shapedness
+  // `shaped` was folded into it; level_var is the level's variable.
+  static void fold_shapedness(prob_info& level, const prob_interval& branch, bool shaped, const variable* level_var);
 
   bool get_current_situation(learnt_prob& prob_entry);
   bool situations_are_equal(const learnt_prob& lp1, const learnt_prob& lp2) const;
@@ -653,13 +660,7 @@ class tovi_solver {
   void widen_over_untried_values(prob_info& level_info, quant_var* p_var, const std::vector<quant_value>& untried,
                                  aux::real maximum_exp_val);
   void take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol, bool shaped);
-  // True when the result of the element may lie further from the exact
-  // value than its `_current_inaccuracy` accounts for, because a level at or
-  // below it was closed against a threshold with values left untried.
-  static bool result_shaped(const prob_info& pi);
-  // Records in `level` that a branch with result `branch` and shapedness
-  // `shaped` was folded into it; level_var is the level's variable.
-  static void fold_shapedness(prob_info& level, const prob_interval& branch, bool shaped, const variable* level_var);
+
   bool close_zero_probability_branch(quant_var* p_var, const quant_value& v, long_real each);
   bool fix_quant_value(quant_var* p_var, aux::integer v);
   void ensure_domain_level(quant_var* p_var, aux::card level);
