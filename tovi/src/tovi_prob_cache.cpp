@@ -255,19 +255,16 @@ void tovi_solver::update_situation_levels() {
   _sit_first_stale = static_cast<size_t>(-1);
 }
 
-// Builds the situation of the current level.  With B the current box, L
-// the level-0 box and C the problem clauses, the subtree's probability is
-// that of the remaining prefix over "some point of B satisfies C".  The
-// situation records:
-//  - every undecided quantified variable: its remaining values and its box;
-//  - T, the variables whose box in B differs from L (they all have a bound
-//    on the trail above level 0; the others have their level-0 box);
-//  - K, the clauses that L leaves open, that contain a variable of T and
-//    that B makes true;
-//  - the B-box of every variable of T that occurs in a clause containing a
-//    variable of T which B does not make true.
-// The level-0 state is fixed by the epoch.  situations_are_equal explains
-// why this decides the probability.
+// Builds the situation of the current level.  Write L for the level-0 box
+// when the first situation of the solve was built, B for the current box
+// and T for the variables whose box moved since (a bound of theirs stands
+// on the trail above level 0, or on level 0 after that point).  The
+// situation records the undecided quantified variables whose values or box
+// changed since; K, the clauses not true on L that contain a variable of T
+// and were found true, as the difference with the level's reference set;
+// and the B-box of every variable of T that occurs in a clause containing a
+// variable of T not found true.  situations_are_equal explains why this
+// decides the subtree's probability.
 bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
   assert(_probability_learning);
   assert(_dl <= _quant_vars.size());
@@ -316,27 +313,33 @@ bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
   return true;
 }
 
-// Equal situations of one level have equal subtree probabilities.  Write B
-// for the current box, L for the level-0 box, C for the problem clauses, D
-// for the remaining values of the undecided quantified variables (with
-// their boxes), T for the variables whose B-box differs from their L-box,
-// C0 for the clauses true on L, and K for the clauses outside C0 that
-// contain a variable of T and are true on B.  The subtree's probability is
-// the prefix over D (a value outside its variable's box gives 0) of "some
-// point of B satisfies C".  Every propagated bound holds in every solution
-// of C under the decided values, so B loses no solution, and a clause true
-// on a box is true on every point of it.  Hence the clauses of C0 (B lies in
-// L) and of K may be dropped; every other clause is kept: those containing
-// a variable of T were found not true on B, those without one read only
-// L-boxes.  The kept set is C minus C0 minus K, fixed by K within an epoch
-// (C, L and C0 do not change within one).  A variable in no kept clause is
-// free within its box, which is not empty, so only the boxes of the
-// variables of kept clauses matter: for those in T the situation records
-// them, the others have their L-box.  So epoch, D with boxes, K (stored as
-// its difference with the level's reference) and the recorded boxes decide
-// the probability, and they are what is compared.  Truth tests may miss a
-// true clause (it is then kept, which is sound); they never call a clause
-// true that is not.
+// Equal situations of one level have equal subtree probabilities.  Write C
+// for the problem clauses, C0 for those true on the whole of L, and L, B, T
+// and K as at get_current_situation; K is checked on the box of the level
+// where a clause was found true, which contains B.  Both situations are on
+// the same level, so the same quantified variables are undecided.
+//  - The probability is that of the remaining prefix (a value outside its
+//    variable's box gives 0) over "some point of B satisfies C": every bound
+//    on the trail holds in each solution of C under the decided values
+//    (learnt clauses follow from C), so B loses none; boxes only narrow
+//    within a solve, so B lies within L.
+//  - A clause true on a box holds on each point of it, so the clauses of C0
+//    and of K can be dropped.  Every other clause is kept: one containing a
+//    variable of T was found not true; one without reads only L-boxes, so
+//    its truth is its truth on L.  The kept set is C minus C0 minus K; C and
+//    C0 are fixed for the solve, so K decides it.
+//  - A variable in no kept clause is free within its box, which is not
+//    empty, so only the boxes of the variables of kept clauses matter: those
+//    in T have their B-box recorded, the others have their L-box.  A decided
+//    quantified variable counts as such a variable, its box being its value.
+//  - An undecided quantified variable that is not recorded has its values
+//    and box of L.
+// So the difference of K with the level's fixed reference set, the recorded
+// boxes and the recorded undecided variables decide the probability.  The
+// truth tests may fail to find a true clause (it is then kept, which costs
+// only matches); they never call a clause true that is not.  A cached
+// interval encloses the probability of its own situation, hence of an
+// equal one.
 bool tovi_solver::situations_are_equal(const learnt_prob& lp1, const learnt_prob& lp2) const {
   if (lp1._closed_diff != lp2._closed_diff) return false;
   if (lp1._boxes != lp2._boxes) return false;
