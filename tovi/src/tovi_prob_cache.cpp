@@ -377,6 +377,11 @@ bool tovi_solver::situation_available(const learnt_prob& situation, prob_interva
     if (res < aux::mul_up(weight, e._inaccuracy)) continue;
     const long_real PL = e._prob._prob_low, PU = e._prob._prob_up;
     const long_real TL = e._thresholds._prob_low, TU = e._thresholds._prob_up;
+    // A result that thresholds shaped encloses the probability but may be
+    // wider than its inaccuracy says.  Reused strictly outside the level's
+    // thresholds it cannot decide an end of the answer, just as the pruned
+    // search it stands for would not; within them a new search is made.
+    // Other results follow the rule of the thresholds they were found under.
     bool candidate;
     if (e._shaped) candidate = PU < LTL || PL > LTU;
     else if (PL >= TL && PU <= TU) candidate = true;

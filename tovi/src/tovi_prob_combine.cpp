@@ -100,8 +100,8 @@ void tovi_solver::complete_learnt_situation() {
   lp._complete = true;
   ++_num_completed_situations;
   lp._prob = _prob_stack.back()._prob;
-  // A result widened over untried values is reused only where a subtree
-  // cut off against the budget could be.
+  // A result shaped by thresholds is reused only where it lies strictly
+  // outside the thresholds (situation_available).
   lp._inaccuracy = _prob_stack.back()._current_inaccuracy;
   lp._shaped = result_shaped(_prob_stack.back());
 }
@@ -456,8 +456,8 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
     _prob_stack.pop_back();
     prob_info& pinfo_update = _prob_stack.back();
     if (pinfo._closed_early) pinfo_update._closed_early = true;
-    if (!_expected_value) fold_shapedness(pinfo_update, pinfo._prob, result_shaped(pinfo), _quant_vars[dl_idx - 1]);
     quant_var* p_var = static_cast<quant_var*>(_quant_vars[dl_idx - 1]);
+    if (!_expected_value) fold_shapedness(pinfo_update, pinfo._prob, result_shaped(pinfo), p_var);
     const aux::card level = dl_idx - 1;
 
     if (_solution_learning) {
