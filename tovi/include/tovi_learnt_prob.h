@@ -14,7 +14,8 @@
 class variable;
 class clause;
 
-// An undecided quantified variable's part of a cached situation: its
+// An undecided quantified variable's part of a cached situation, recorded
+// when its values or its box changed since the start of the solve: its
 // remaining values in increasing order and its current box.
 struct vd_entry {
   variable* _var;
@@ -26,7 +27,8 @@ struct vd_entry {
 };
 
 // The current box of a variable whose box differs from its box at the start
-// of the solve and that occurs in a clause still open; identified by the variable's id.
+// of the solve and that occurs in a clause still open; identified by the
+// variable's id.
 struct box_entry {
   aux::card _var_id;
   bool _lb_strict, _ub_strict;
@@ -47,7 +49,8 @@ struct box_entry {
 // from the start of the variables occurring in clauses still open.
 struct learnt_prob {
   bool _complete;
-  std::vector<vd_entry> _situation_store;  // one per undecided quantified variable, in prefix order
+  // The undecided quantified variables that changed, in prefix order.
+  std::vector<vd_entry> _situation_store;
   // The clauses open in the box at the start that the current box makes true,
   // given as the sorted symmetric difference with the level's reference set,
   // so that the part all situations of a level share (the clauses of the
