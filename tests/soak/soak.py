@@ -763,6 +763,9 @@ class Runner:
             sets = rng.sample(OPTION_SETS, min(len(OPTION_SETS), self.args.options_per_model))
             if [] not in sets:
                 sets.insert(0, [])
+            if model.exact and ["--pr-cach"] not in sets:
+                # every discrete model also runs with the probability cache
+                sets.append(["--pr-cach"])
             base = None
             for opts in sets:
                 res = self.check_run(model, path, opts + depth_opts, exact, True)
@@ -787,8 +790,9 @@ class Runner:
                 # deepening from a later start
                 s0 = rng.randint(1, maxd - 1)
                 opts = ["--start-depth=%d" % s0, "--max-depth=%d" % maxd, "--dont-stop"]
-                opts += rng.choice(OPTION_SETS)
-                self.check_run(model, path, opts, exact, True)
+                self.check_run(model, path, opts + rng.choice(OPTION_SETS), exact, True)
+                if model.exact:
+                    self.check_run(model, path, opts + ["--pr-cach"], exact, True)
             if model.int_vars and rng.random() < 0.3:
                 var = rng.choice(model.int_vars)
                 p = self.run(path, ["--cond-exp=%s" % var] + depth_opts)

@@ -789,7 +789,8 @@ TEST(ProbabilityCache, ThresholdRules) {
   };
   for (const cache_case& c : cases) {
     tovi_solver s;
-    s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+    random_var* q =
+        s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
     s._probability_learning = true;
     s.init_solver();
     learnt_prob stored;
@@ -803,15 +804,20 @@ TEST(ProbabilityCache, ThresholdRules) {
     ASSERT_TRUE(s.get_current_situation(now));
     prob_interval got;
     long_real inacc = 1.0L;
-    EXPECT_EQ(s.situation_available(now, got, inacc), c.used) << static_cast<double>(c.pl);
+    bool shaped = true;
+    EXPECT_EQ(s.situation_available(now, got, inacc, shaped), c.used) << static_cast<double>(c.pl);
     if (c.used) {
       EXPECT_EQ(got._prob_low, c.rl);
       EXPECT_EQ(got._prob_up, c.ru);
       EXPECT_EQ(inacc, 0.0L);
+      EXPECT_FALSE(shaped);
     }
-    // A situation that differs in one domain value is never equal.
+    // A situation in which the variable has lost a value is never equal.
     learnt_prob other = now;
-    other._situation_store[0]._domain.pop_back();
+    vd_entry fewer;
+    fewer._var = q;
+    fewer._domain = {0};
+    other._situation_store.push_back(fewer);
     EXPECT_FALSE(s.situations_are_equal(other, now));
     s.clear_iq();
     s.update_stacks(0);

@@ -175,8 +175,7 @@ void tovi_solver::init_solver() {
     _max_exp_restart = true;
   }
 
-  learnt_probabilities.clear();
-  _situation_index.clear();
+  clear_probability_cache();
   update_stacks(1);
   reset_clause_activities();
   set_initial_ranges(/*reset_activities=*/true);
@@ -189,6 +188,8 @@ void tovi_solver::init_solver() {
 }
 
 void tovi_solver::update_stacks(aux::card level) {
+  // The probability cache's summary of dropped levels no longer holds.
+  if (level < _sit_first_stale) _sit_first_stale = level;
   // Levels are undone in their order, so that clauses return to their watch
   // lists in the order in which they had left them.
   for (size_t l = level; l < _levels.size(); ++l) undo_level(_levels[l]);
@@ -382,8 +383,7 @@ void tovi_solver::reset_internal_data() {
   assert(_delta_relative >= 0.0 && _delta_relative < 0.5);
   assert(_interval_divide > 1);
   push_root_prob_element();
-  learnt_probabilities.clear();
-  _situation_index.clear();
+  clear_probability_cache();
   _solution_tree.reset();
 }
 

@@ -173,8 +173,7 @@ void tovi_solver::reset_BMC() {
   // target at the next depth is a different formula, which that path may
   // well miss, so the cached solutions go with the target's clauses.
   _solution_tree.reset();
-  learnt_probabilities.clear();
-  _situation_index.clear();
+  clear_probability_cache();
   update_stacks(0);
   // Latest first, so each deletion finds its clause at the end of its lists.
   for (auto it = _base_clauses[1].rbegin(); it != _base_clauses[1].rend(); ++it) delete *it;

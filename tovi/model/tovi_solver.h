@@ -65,6 +65,15 @@ class tovi_solver {
     // left untried (its interval was widened over them): no solution, and no
     // exact result for the probability cache.
     bool _closed_early;
+    // Whether threshold pruning may have left the result further from the
+    // exact value than `_current_inaccuracy` accounts for (see
+    // `result_shaped`): `_shaped` for a level closed against a threshold with
+    // values untried, or a sum over a branch that was shaped; for an
+    // existential level the largest upper end, for a universal level the
+    // least lower end of the shaped branches folded into it.
+    bool _shaped;
+    long_real _shaped_up_reach;
+    long_real _shaped_low_reach;
 
     prob_info()
         : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {}
@@ -73,7 +82,7 @@ class tovi_solver {
           _prob_res_for_each_branch_next_dl(0.0L), _prob_res_remaining_next_dl(0.0L), _saved_resolution(0.0L),
           _current_inaccuracy(0.0L), _weight_current_subtree_max(1.0L), _weight_current_subtree_actual(1.0L),
           _exp_val(0.0, 0.0), _thresholds_exp(-1e9, 1e9), _exp_val_valid(false), _domain_exp_val(-1e9, 1e9),
-          _closed_early(false) {}
+          _closed_early(false), _shaped(false), _shaped_up_reach(-1.0L), _shaped_low_reach(2.0L) {}
     prob_info(const exp_val_interval& exp_val, const exp_val_interval& thresholds_exp, bool exp_val_valid)
         : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {
       _exp_val = exp_val;
@@ -516,6 +525,11 @@ class tovi_solver {
   // Per level, the positions in `learnt_probabilities` by situation hash;
   // emptied together with it.
   std::vector<std::unordered_map<size_t, std::vector<size_t>>> _situation_index;
+  // Per level, the reference of its situations' closed clauses; emptied
+  // together with `learnt_probabilities`, kept when a level is undone.
+  std::vector<situation_reference> _situation_refs;
+  // Empties the probability cache.
+  void clear_probability_cache();
   bool _dont_split_mode;  // no variable is split: a solve only propagates (range estimation)
   // Decision levels 1 to `_search_floor` hold assumptions (range-estimation
   // probes) that the search never undoes; a conflict on them ends the search.
@@ -612,12 +626,19 @@ class tovi_solver {
                          bool neglect_other_branches, aux::card level);
   bool clauses_satisfied_by_quant_prefix(aux::card idx);
   void complete_learnt_situation();
+  // True when the result of the element may lie further from the exact
+  // value than its `_current_inaccuracy` accounts for, because a level at or
+  // below it was closed against a threshold with values left untried.
+  static bool result_shaped(const prob_info& pi);
+  // Records in `level` that a branch with result `branch` and shapedness
+  // `shaped` was folded into it; level_var is the level's variable.
+  static void fold_shapedness(prob_info& level, const prob_interval& branch, bool shaped, const variable* level_var);
 
   bool get_current_situation(learnt_prob& prob_entry);
   bool situations_are_equal(const learnt_prob& lp1, const learnt_prob& lp2) const;
-  bool situation_available(const learnt_prob& situation, prob_interval& prob, long_real& inaccuracy);
+  bool situation_available(const learnt_prob& situation, prob_interval& prob, long_real& inaccuracy, bool& shaped);
   void store_situation(const learnt_prob& lp);
-  bool learning_backtrack(prob_interval prob, long_real inaccuracy);
+  bool learning_backtrack(prob_interval prob, long_real inaccuracy, bool shaped);
   bool solution_found_backtrack(prob_interval prob, long_real accuracy);
 
   bool perform_range_estimation();
@@ -697,11 +718,46 @@ class tovi_solver {
   void mark_solution_node(const prob_interval& prob, long_real inaccuracy);
   void widen_over_untried_values(prob_info& level_info, quant_var* p_var, const std::vector<quant_value>& untried,
                                  aux::real maximum_exp_val);
-  void take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol);
+  void take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol, bool shaped);
+
   bool close_zero_probability_branch(quant_var* p_var, const quant_value& v, long_real each);
   bool fix_quant_value(quant_var* p_var, aux::integer v);
   void ensure_domain_level(quant_var* p_var, aux::card level);
   void print_refused_decision(variable* x, bound_info* p_bi, double lb, double ub, aux::real value);
+
+  // The level-0 state that cached situations refer to, taken when the
+  // first situation of a solve is built: whether it is taken, the size of
+  // the level-0 trail then (later level-0 bounds stand after it; the trail
+  // holds only bounds that narrowed a box), by clause id whether the clause
+  // is true on the whole level-0 box, and the domain sizes.
+  bool _sit_base_taken = false;
+  size_t _sit_base_trail = 0;
+  std::vector<char> _sit_base_clause_true;
+  std::vector<size_t> _sit_base_domain_size;  // by prefix index, the number of values at the start
+  // The trail summarised level by level for the situations: the levels
+  // below `_sit_levels_applied` are applied to the state after it, and
+  // update_stacks lowers `_sit_first_stale` to the first level it drops.
+  std::vector<situation_level> _sit_levels;
+  size_t _sit_levels_applied = 0;
+  size_t _sit_first_stale = 0;
+  std::vector<int32_t> _sit_var_level;     // by variable id: the level its box first moved on, or -1
+  std::vector<int8_t> _sit_clause_state;   // by clause id: 0 no moved variable, 1 not found true, 2 true
+  std::vector<aux::card> _sit_open_count;  // by variable id: its atoms in clauses of state 1
+  std::vector<variable*> _sit_live;        // the variables with a count above 0
+  std::vector<int32_t> _sit_live_pos;      // by variable id: position in `_sit_live`, or -1
+  // Scratch of the summary: stamps by variable and clause id, and lists.
+  aux::card _sit_stamp = 0;
+  std::vector<aux::card> _sit_var_stamp, _sit_clause_stamp;
+  std::vector<variable*> _sit_changed, _sit_atom_vars;
+  std::vector<aux::card> _sit_newly_closed, _sit_diff_scratch;
+  // Brings the summary up to the current level.
+  void update_situation_levels();
+  void apply_situation_level(aux::card level);
+  void undo_situation_level(aux::card level);
+  // Adds delta to the counts of the variables of the clause's atoms.
+  void count_clause_vars(clause* p_cl, int delta);
+  // Takes the level-0 state that situations refer to.
+  void take_situation_base();
 
   // Working lists of propagate_bound, reused from call to call so that a
   // propagation step allocates nothing; their contents matter only within

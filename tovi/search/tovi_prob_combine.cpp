@@ -34,6 +34,7 @@ void tovi_solver::widen_over_untried_values(prob_info& level_info, quant_var* p_
                                             const std::vector<quant_value>& untried, aux::real maximum_exp_val) {
   if (untried.empty()) return;
   level_info._closed_early = true;
+  level_info._shaped = true;
   long_real sum_up = 0.0L;
   if (p_var->is_random_var())
     for (const quant_value& w : untried) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
@@ -62,6 +63,28 @@ void tovi_solver::widen_over_untried_values(prob_info& level_info, quant_var* p_
   }
 }
 
+bool tovi_solver::result_shaped(const prob_info& pi) {
+  if (pi._shaped) return true;
+  // An existential level: a shaped branch matters only while its upper end
+  // lies above the level's lower end; below it, the maximum cannot come
+  // from that branch.  A universal level likewise with the minimum.
+  if (pi._shaped_up_reach > pi._prob._prob_low) return true;
+  if (pi._shaped_low_reach < pi._prob._prob_up) return true;
+  return false;
+}
+
+void tovi_solver::fold_shapedness(prob_info& level, const prob_interval& branch, bool shaped,
+                                  const variable* level_var) {
+  if (!shaped) return;
+  if (level_var->is_exist_var()) {
+    if (branch._prob_up > level._shaped_up_reach) level._shaped_up_reach = branch._prob_up;
+  } else if (level_var->is_forall_var()) {
+    if (branch._prob_low < level._shaped_low_reach) level._shaped_low_reach = branch._prob_low;
+  } else {
+    level._shaped = true;
+  }
+}
+
 bool tovi_solver::clauses_satisfied_by_quant_prefix(aux::card idx) {
   for (std::vector<clause*>& list : _base_clauses)
     for (clause* p_cl : list)
@@ -77,9 +100,10 @@ void tovi_solver::complete_learnt_situation() {
   lp._complete = true;
   ++_stats._num_completed_situations;
   lp._prob = _prob_stack.back()._prob;
-  // A result widened over untried values is reused only where a subtree
-  // cut off against the budget could be.
-  lp._inaccuracy = _prob_stack.back()._closed_early ? 1.0L : _prob_stack.back()._current_inaccuracy;
+  // A result shaped by thresholds is reused only where it lies strictly
+  // outside the thresholds (situation_available).
+  lp._inaccuracy = _prob_stack.back()._current_inaccuracy;
+  lp._shaped = result_shaped(_prob_stack.back());
 }
 
 void tovi_solver::update_activities(quant_var* p_var, quant_value qval, long_real low, long_real up,
@@ -433,6 +457,7 @@ int tovi_solver::quant_backtrack(bool allow_sdb) {
     prob_info& pinfo_update = _prob_stack.back();
     if (pinfo._closed_early) pinfo_update._closed_early = true;
     quant_var* p_var = static_cast<quant_var*>(_quant_vars[dl_idx - 1]);
+    if (!_expected_value) fold_shapedness(pinfo_update, pinfo._prob, result_shaped(pinfo), p_var);
     const aux::card level = dl_idx - 1;
 
     if (_solution_learning) {

@@ -157,8 +157,9 @@ tovi_solver::cache_outcome tovi_solver::consult_quant_caches() {
     if (get_current_situation(situation)) {
       prob_interval prob;
       long_real inaccuracy = 0.0L;
-      if (situation_available(situation, prob, inaccuracy))
-        return learning_backtrack(prob, inaccuracy) ? cache_outcome::answered : cache_outcome::search_complete;
+      bool shaped = false;
+      if (situation_available(situation, prob, inaccuracy, shaped))
+        return learning_backtrack(prob, inaccuracy, shaped) ? cache_outcome::answered : cache_outcome::search_complete;
       if (!_prob_stack.back()._probs_valid && !pending_situation_at_level() &&
           _stats._num_completed_situations <= kMaxCompletedSituations)
         store_situation(situation);

@@ -1,0 +1,426 @@
+// The probability cache on discrete models against exact values: a
+// controlled random walk (and independent copies of it) solved by the
+// program with --pr-cach, checked against an exact rational dynamic program
+// over the walk's state; models in which equal-looking situations must not
+// share a result; and the rules by which a stored result is reused.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search_test_util.h"
+#include "tovi_solver.h"
+
+using namespace search_util;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The walk: x in 0..10 starts at 5; per step an action a, then an outcome r
+// with probabilities 0.3, 0.2, 0.5.  Action 0 moves up one when r <= 1 and
+// down one otherwise; action 1 moves up three when r = 0 and down one
+// otherwise; x stays within 0..10.  A flag latches x = 10.  With n copies
+// the target is that every copy has reached 10.
+
+std::string walk_model(int copies) {
+  const char* xs[] = {"x", "y", "z"};
+  const char* gs[] = {"gx", "gy", "gz"};
+  const char* as[] = {"a", "b", "c"};
+  const char* rs[] = {"r", "s", "t"};
+  std::ostringstream m;
+  m << "DECL\n";
+  for (int i = 0; i < copies; ++i) m << "  int [0, 10] " << xs[i] << ";\n  boole " << gs[i] << ";\n";
+  m << "INIT\n";
+  for (int i = 0; i < copies; ++i) m << "  " << xs[i] << " = 5;\n  !" << gs[i] << ";\n";
+  m << "DISTR\n";
+  for (int i = 0; i < copies; ++i)
+    m << "  E. " << as[i] << " {0, 1}:\n  R. " << rs[i] << " p = [0 -> 0.3, 1 -> 0.2, 2 -> 0.5]:\n";
+  m << "TRANS\n";
+  for (int i = 0; i < copies; ++i) {
+    const std::string x = xs[i], a = as[i], r = rs[i], g = gs[i];
+    m << "  " << a << " = 0 and " << r << " <= 1 -> " << x << "' = min(10, " << x << " + 1);\n"
+      << "  " << a << " = 0 and " << r << " = 2 -> " << x << "' = max(0, " << x << " - 1);\n"
+      << "  " << a << " = 1 and " << r << " = 0 -> " << x << "' = min(10, " << x << " + 3);\n"
+      << "  " << a << " = 1 and " << r << " >= 1 -> " << x << "' = max(0, " << x << " - 1);\n"
+      << "  " << g << "' <-> (" << g << " or " << x << "' = 10);\n";
+  }
+  m << "TARGET\n  ";
+  for (int i = 0; i < copies; ++i) m << (i > 0 ? " and " : "") << gs[i];
+  m << ";\n";
+  return m.str();
+}
+
+// The greatest probability of reaching 10 from 5 within k steps, exactly:
+// v(x) over the states without the flag, 1 once the flag is set.
+mpq_class walk_value(int k) {
+  const mpq_class p[3] = {mpq_class(3, 10), mpq_class(2, 10), mpq_class(5, 10)};
+  auto step = [](int x, int a, int r) {
+    if (a == 0) return r <= 1 ? std::min(10, x + 1) : std::max(0, x - 1);
+    return r == 0 ? std::min(10, x + 3) : std::max(0, x - 1);
+  };
+  std::vector<mpq_class> v(11, mpq_class(0));
+  for (int i = 0; i < k; ++i) {
+    std::vector<mpq_class> next(11);
+    for (int x = 0; x <= 10; ++x) {
+      mpq_class best = 0;
+      for (int a = 0; a <= 1; ++a) {
+        mpq_class sum = 0;
+        for (int r = 0; r <= 2; ++r) {
+          const int y = step(x, a, r);
+          sum += p[r] * (y == 10 ? mpq_class(1) : v[y]);
+        }
+        if (sum > best) best = sum;
+      }
+      next[x] = best;
+    }
+    v = next;
+  }
+  return v[5];
+}
+
+mpq_class decimal(const std::string& text) {
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return mpq_class(text, 10);
+  mpq_class r(text.substr(0, point) + text.substr(point + 1) + "/1" + std::string(text.size() - point - 1, '0'), 10);
+  r.canonicalize();
+  return r;
+}
+
+struct solve_report {
+  mpq_class low, up;
+  long cached = -1;  // completed cache situations
+};
+
+// Runs the program on the model; the report of every depth solved.
+std::map<int, solve_report> run(const std::string& model, const std::string& args) {
+  const std::string path = std::string(::testing::TempDir()) + "prob_cache_model_" + std::to_string(getpid()) + ".crv";
+  std::ofstream(path) << model;
+  const std::string cmd = std::string(OSPREL_BINARY) + " --i " + path + " " + args + " 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  std::remove(path.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  std::map<int, solve_report> result;
+  std::istringstream lines(out);
+  std::string line;
+  int k = -1;
+  while (std::getline(lines, line)) {
+    if (line.rfind("    k = ", 0) == 0) k = std::stoi(line.substr(8));
+    if (line.rfind("Number of cached probabilities", 0) == 0) result[k].cached = std::stol(line.substr(line.find(':') + 1));
+    if (line.rfind("Probability of satisfaction in", 0) == 0) {
+      const size_t open = line.find('['), comma = line.find(',', open), close = line.find(']', comma);
+      result[k].low = decimal(line.substr(open + 1, comma - open - 1));
+      result[k].up = decimal(line.substr(comma + 1, close - comma - 1));
+    }
+  }
+  EXPECT_FALSE(result.empty()) << out;
+  return result;
+}
+
+void expect_encloses(const solve_report& r, const mpq_class& exact, const std::string& where) {
+  EXPECT_TRUE(r.low <= exact) << where << ": " << r.low.get_d() << " > " << exact.get_d();
+  EXPECT_TRUE(r.up >= exact) << where << ": " << r.up.get_d() << " < " << exact.get_d();
+  // Exact up to the rounding of long double sums, not merely enclosing.
+  EXPECT_TRUE(r.up - r.low <= mpq_class("1/1000000000000")) << where << ": width " << mpq_class(r.up - r.low).get_d();
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ProbabilityCacheWalk, DynamicProgramValues) {
+  EXPECT_TRUE(walk_value(10) == mpq_class("4854822669/10000000000"));
+  EXPECT_TRUE(abs(walk_value(20) - mpq_class("69968629995/100000000000")) < mpq_class("1/100000000000"));
+  EXPECT_TRUE(abs(walk_value(100) - mpq_class("99529170974/100000000000")) < mpq_class("1/100000000000"));
+}
+
+// One depth solved alone.  The walk has 22 states per step (x and the flag)
+// and two prefix levels per step: the cache must tell situations apart by
+// state, not by the path that led there.
+TEST(ProbabilityCacheWalk, EnclosesExactValueAtEachDepth) {
+  for (int k : {10, 20, 50}) {
+    const auto res = run(walk_model(1), "--pr-cach --pdpos=15 --start-depth=" + std::to_string(k) +
+                                            " --max-depth=" + std::to_string(k));
+    ASSERT_EQ(res.count(k), 1u);
+    expect_encloses(res.at(k), walk_value(k), "k = " + std::to_string(k));
+    EXPECT_GT(res.at(k).cached, 0);
+    EXPECT_LE(res.at(k).cached, 22L * 2 * k * 2) << "k = " << k;
+  }
+}
+
+// Deepening: every depth of one run, with the cache emptied between depths.
+TEST(ProbabilityCacheWalk, DeepeningEnclosesEveryDepth) {
+  const auto res = run(walk_model(1), "--pr-cach --pdpos=15 --dont-stop --max-depth=14");
+  for (int k = 0; k <= 14; ++k) {
+    ASSERT_EQ(res.count(k), 1u) << k;
+    expect_encloses(res.at(k), walk_value(k), "deepening, k = " + std::to_string(k));
+  }
+}
+
+// Two independent copies: the best strategy plays each copy on its own, so
+// the value is the square of the one-copy value.
+TEST(ProbabilityCacheWalk, TwoCopiesGiveTheSquare) {
+  for (int k : {6, 10}) {
+    const auto res = run(walk_model(2), "--pr-cach --pdpos=15 --start-depth=" + std::to_string(k) +
+                                            " --max-depth=" + std::to_string(k));
+    ASSERT_EQ(res.count(k), 1u);
+    const mpq_class v = walk_value(k);
+    expect_encloses(res.at(k), v * v, "two copies, k = " + std::to_string(k));
+  }
+}
+
+// With thresholds the levels below are closed early; results closed so must
+// not be reused as exact ones where they matter.
+TEST(ProbabilityCacheWalk, ThresholdsKeepAnEnclosure) {
+  const mpq_class v = walk_value(12);
+  for (const char* th : {"--lt=0.3", "--ut=0.6", "--lt=0.5 --ut=0.55", "--lt=0.7", "--ut=0.2"}) {
+    const auto res = run(walk_model(1), std::string("--pr-cach --pdpos=15 --start-depth=12 --max-depth=12 ") + th);
+    ASSERT_EQ(res.count(12), 1u);
+    EXPECT_TRUE(res.at(12).low <= v) << th << ": " << res.at(12).low.get_d();
+    EXPECT_TRUE(res.at(12).up >= v) << th << ": " << res.at(12).up.get_d();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Situations that look alike but must not share a result.
+
+// r0 = 1 leaves an obligation, r1 = 1 or else z >= 2 and r2 = 1, through a
+// clause that mentions the decided r0 and does not propagate: after r0 = 0
+// and after r0 = 1 every undecided variable and every problem variable has
+// the same box, only the open clauses differ.  A key without the clauses
+// made true, or without the decided variables of open clauses, would answer
+// the second branch with the first one's result.
+TEST(ProbabilityCacheKey, ObligationOfADecidedVariable) {
+  const int R0 = 0, R1 = 1, R2 = 2, Z = 3;
+  const model_spec m{"obligation",
+                     {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'R', {pv(0, 0.5L), pv(1, 0.5L)}}},
+                     {{false, 0, 3}},
+                     {{sb(R0, TOVI_LEQ, 0), sb(R1, TOVI_GEQ, 1), sb(Z, TOVI_GEQ, 2)}, {sb(Z, TOVI_LEQ, 1), sb(R2, TOVI_GEQ, 1)}}};
+  const auto expected = brute_force(m);
+  ASSERT_EQ(expected.first, 0.875L);
+  for (const settings& c : all_settings()) {
+    if (!c.prob_cache) continue;
+    tovi_solver s;
+    build(s, m);
+    apply(s, c);
+    EXPECT_TRUE(s.solve().is_true());
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected.first) << c.text();
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected.second) << c.text();
+  }
+}
+
+// The same through a problem variable: y is fixed by r0 and then constrains
+// r1, while x, the "state", is the same in both branches.
+TEST(ProbabilityCacheKey, ObligationThroughAProblemVariable) {
+  const int R0 = 0, R1 = 1, X = 2, Y = 3;
+  const model_spec m{"obligation through y",
+                     {{'R', {pv(0, 0.5L), pv(1, 0.5L)}}, {'E', {val(0), val(1)}}, {'R', {pv(0, 0.25L), pv(1, 0.75L)}}},
+                     {{false, 0, 2}, {true, 0, 1}},
+                     {{sb(X, TOVI_GEQ, 1)},
+                      {sb(R0, TOVI_LEQ, 0), sb(Y, TOVI_GEQ, 1)},
+                      {sb(R0, TOVI_GEQ, 1), sb(Y, TOVI_LEQ, 0)},
+                      {sb(Y, TOVI_LEQ, 0), sb(R1, TOVI_GEQ, 1), sb(2, TOVI_GEQ, 1)}}};
+  const auto expected = brute_force(m);
+  for (const settings& c : all_settings()) {
+    if (!c.prob_cache) continue;
+    tovi_solver s;
+    build(s, m);
+    apply(s, c);
+    s.solve();
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_low, expected.first) << c.text();
+    EXPECT_EQ(s.get_probability_of_satisfaction()._prob_up, expected.second) << c.text();
+  }
+}
+
+// Two branches of E x leave the same box to every variable but x and differ
+// in which clause is still open: the situations must differ.
+TEST(ProbabilityCacheKey, SituationsDifferByOpenClause) {
+  tovi_solver s;
+  exist_var* x = s.add_exist_var({quant_value(0), quant_value(1)});
+  random_var* r1 = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+  random_var* r2 = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+  int_var* z = s.add_int_var_range(0, 3, false, false);
+  s.add_clause({s.add_int_sb(x, TOVI_LEQ, 0), s.add_int_sb(r1, TOVI_GEQ, 1), s.add_int_sb(z, TOVI_GEQ, 2)}, true,
+               bmc_info(), false, false);
+  s.add_clause({s.add_int_sb(z, TOVI_LEQ, 1), s.add_int_sb(r2, TOVI_GEQ, 1)}, true, bmc_info(), false, false);
+  s._probability_learning = true;
+  s.init_solver();
+  // Fixes x to value on a new level (x has the range 0..1).
+  auto fix_x = [&](int value) {
+    s.increase_decision_level();
+    bound_info* b = s.generate_bound_info(x, value == 0 ? TOVI_LEQ : TOVI_GEQ, value);
+    ASSERT_TRUE(s.try_to_set_bound(b, true, false));
+    ASSERT_TRUE(s.deduce());
+  };
+  learnt_prob situation[2];
+  for (int value = 0; value < 2; ++value) {
+    fix_x(value);
+    ASSERT_TRUE(s.get_current_situation(situation[value]));
+    s.backjump(0);
+  }
+  EXPECT_FALSE(s.situations_are_equal(situation[0], situation[1]));
+  // The same state built again is equal.
+  learnt_prob again;
+  fix_x(1);
+  ASSERT_TRUE(s.get_current_situation(again));
+  EXPECT_TRUE(s.situations_are_equal(situation[1], again));
+  EXPECT_EQ(situation[1]._hash, again._hash);
+  s.backjump(0);
+}
+
+// ---------------------------------------------------------------------------
+// Reuse of a result shaped by thresholds (a level closed against a threshold
+// with values untried): only where it lies strictly outside the thresholds
+// of the level now, so that it cannot decide an end of the answer.
+
+struct shaped_case {
+  long double pl, pu;    // stored (widened) result
+  long double ltl, ltu;  // thresholds of the level now
+  bool used;
+};
+
+TEST(ProbabilityCacheReuse, ShapedResultOnlyOutsideTheThresholds) {
+  const shaped_case cases[] = {
+      {0.1L, 0.4L, 0.5L, 1.0L, true},    // below the lower threshold
+      {0.1L, 0.4L, 0.4L, 1.0L, false},   // reaching it
+      {0.1L, 0.4L, 0.0L, 1.0L, false},   // within: it would decide the answer
+      {0.1L, 0.4L, 0.45L, 0.5L, true},
+      {0.7L, 1.0L, 0.0L, 0.6L, true},    // above the upper threshold
+      {0.7L, 1.0L, 0.0L, 0.7L, false},
+      {0.7L, 1.0L, 0.2L, 1.0L, false},
+  };
+  for (const shaped_case& c : cases) {
+    tovi_solver s;
+    s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+    s._probability_learning = true;
+    s.init_solver();
+    learnt_prob stored;
+    ASSERT_TRUE(s.get_current_situation(stored));
+    stored._complete = true;
+    stored._shaped = true;
+    stored._prob = prob_interval(c.pl, c.pu);
+    // Its own thresholds would let an unshaped result be reused anywhere.
+    stored._thresholds = prob_interval(0.0L, 1.0L);
+    s.store_situation(stored);
+    s.set_thresholds(c.ltl, c.ltu);
+    learnt_prob now;
+    ASSERT_TRUE(s.get_current_situation(now));
+    prob_interval got;
+    long_real inacc = 1.0L;
+    bool shaped = false;
+    EXPECT_EQ(s.situation_available(now, got, inacc, shaped), c.used)
+        << static_cast<double>(c.pl) << " " << static_cast<double>(c.ltl) << " " << static_cast<double>(c.ltu);
+    if (c.used) {
+      EXPECT_TRUE(shaped);
+      EXPECT_EQ(got._prob_low, c.pl);
+      EXPECT_EQ(got._prob_up, c.pu);
+    }
+  }
+}
+
+// An existential level absorbs a shaped branch that cannot hold its maximum
+// (its upper end at or below the level's lower end); a universal level one
+// that cannot hold its minimum; a randomized level never.
+TEST(ProbabilityCacheReuse, ShapedBranchesAbsorbed) {
+  tovi_solver s;
+  exist_var* e = s.add_exist_var({quant_value(0), quant_value(1)});
+  forall_var* a = s.add_forall_var({quant_value(0), quant_value(1)});
+  random_var* r = s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L))});
+  typedef tovi_solver::prob_info info;
+  {
+    info level(prob_interval(0.5L, 0.5L), prob_interval(0.0L, 1.0L), true);
+    tovi_solver::fold_shapedness(level, prob_interval(0.1L, 0.5L), true, e);
+    EXPECT_FALSE(tovi_solver::result_shaped(level));
+    tovi_solver::fold_shapedness(level, prob_interval(0.1L, 0.6L), true, e);
+    EXPECT_TRUE(tovi_solver::result_shaped(level));
+    level._prob = prob_interval(0.6L, 0.6L);  // a later branch raised the lower end
+    EXPECT_FALSE(tovi_solver::result_shaped(level));
+  }
+  {
+    info level(prob_interval(0.5L, 0.5L), prob_interval(0.0L, 1.0L), true);
+    tovi_solver::fold_shapedness(level, prob_interval(0.5L, 0.9L), true, a);
+    EXPECT_FALSE(tovi_solver::result_shaped(level));
+    tovi_solver::fold_shapedness(level, prob_interval(0.4L, 0.9L), true, a);
+    EXPECT_TRUE(tovi_solver::result_shaped(level));
+  }
+  {
+    info level(prob_interval(0.5L, 0.5L), prob_interval(0.0L, 1.0L), true);
+    tovi_solver::fold_shapedness(level, prob_interval(0.0L, 0.1L), false, r);
+    EXPECT_FALSE(tovi_solver::result_shaped(level));
+    tovi_solver::fold_shapedness(level, prob_interval(0.0L, 0.1L), true, r);
+    EXPECT_TRUE(tovi_solver::result_shaped(level));
+  }
+}
+
+// Random small models solved twice (as between two depths) and with
+// thresholds: the cache never gives an interval that misses the exact value.
+TEST(ProbabilityCacheReuse, RandomModelsAcrossSolves) {
+  std::mt19937 g(2026);
+  const long double ths[][2] = {{0.0L, 1.0L}, {0.25L, 1.0L}, {0.0L, 0.5L}, {0.375L, 0.625L}};
+  for (int i = 0; i < 120; ++i) {
+    model_spec m;
+    m.name = "model " + std::to_string(i);
+    const int nq = 2 + static_cast<int>(g() % 4);
+    for (int q = 0; q < nq; ++q) {
+      qvar_spec v;
+      v.kind = "EAR"[g() % 3];
+      const int n = 2 + static_cast<int>(g() % 2);
+      for (int w = 0; w < n; ++w) v.dom.push_back(v.kind == 'R' ? pv(w, n == 2 ? 0.5L : 0.25L + (w == 0 ? 0.25L : 0.0L)) : val(w));
+      m.q.push_back(v);
+    }
+    m.p.push_back({false, 0, 3});
+    m.p.push_back({true, 0, 1});
+    const int nv = nq + 2;
+    const int nc = 2 + static_cast<int>(g() % 4);
+    for (int c = 0; c < nc; ++c) {
+      std::vector<atom_spec> cl;
+      const int na = 1 + static_cast<int>(g() % 3);
+      for (int k = 0; k < na; ++k) {
+        const int v = static_cast<int>(g() % nv);
+        const rel_op rel = g() % 2 ? TOVI_GEQ : TOVI_LEQ;
+        if (v == nv - 1) cl.push_back(sb(v, rel, rel == TOVI_GEQ ? 1 : 0));
+        else if (v == nq && g() % 3 == 0) cl.push_back(sum(v, rel, static_cast<int>(g() % nq), static_cast<int>(g() % nq)));
+        else cl.push_back(sb(v, rel, static_cast<int>(g() % 3)));
+      }
+      m.clauses.push_back(cl);
+    }
+    const auto expected = brute_force(m);
+    for (const auto& th : ths) {
+      settings c;
+      c.prob_cache = true;
+      c.sdb = g() % 2;
+      c.order = static_cast<int>(g() % 4);
+      tovi_solver s;
+      build(s, m);
+      apply(s, c);
+      s.set_thresholds(th[0], th[1]);
+      for (int depth = 0; depth < 2; ++depth) {
+        s.solve();
+        const prob_interval got = s.get_probability_of_satisfaction();
+        const std::string where = m.name + " " + c.text() + " thresholds " + std::to_string(static_cast<double>(th[0])) +
+                                  " " + std::to_string(static_cast<double>(th[1]));
+        EXPECT_LE(got._prob_low, expected.first) << where;
+        EXPECT_GE(got._prob_up, expected.second) << where;
+        if (th[0] == 0.0L && th[1] == 1.0L) {
+          EXPECT_EQ(got._prob_low, expected.first) << where;
+          EXPECT_EQ(got._prob_up, expected.second) << where;
+        }
+        s.reset_BMC();
+        s.delete_conflict_clauses(0);
+      }
+    }
+  }
+}
+
+}  // namespace
