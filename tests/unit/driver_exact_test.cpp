@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "program_run_util.h"
+
 namespace {
 
 mpq_class q(const char* text) { return mpq_class(text, 10); }
@@ -32,31 +34,10 @@ struct Printed {
   mpq_class low, up;
 };
 
-mpq_class decimalToRational(const std::string& text) {
-  const size_t point = text.find('.');
-  if (point == std::string::npos) return mpq_class(text, 10);
-  std::string digits = text.substr(0, point) + text.substr(point + 1);
-  std::string den = "1" + std::string(text.size() - point - 1, '0');
-  mpq_class r(digits + "/" + den, 10);
-  r.canonicalize();
-  return r;
-}
+using program_run::decimalToRational;
 
 std::map<int, Printed> runOsprel(const std::string& model, const std::string& args, int& status) {
-  // CTest runs the tests of this program side by side: each process writes
-  // a model file of its own.
-  const std::string path =
-      std::string(::testing::TempDir()) + "driver_exact_model_" + std::to_string(getpid()) + ".crv";
-  std::ofstream(path) << model;
-  const std::string cmd = std::string(OSPREL_BINARY) + " --i " + path + " " + args + " 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  const int raw = pclose(pipe);
-  std::remove(path.c_str());
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const std::string out = program_run::runOnModel(model, args, "driver_exact", status);
 
   std::map<int, Printed> result;
   int k = -1;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run_util.h"
 #include "search_test_util.h"
 #include "tovi_solver.h"
 
@@ -87,14 +88,6 @@ mpq_class walk_value(int k) {
   return v[5];
 }
 
-mpq_class decimal(const std::string& text) {
-  const size_t point = text.find('.');
-  if (point == std::string::npos) return mpq_class(text, 10);
-  mpq_class r(text.substr(0, point) + text.substr(point + 1) + "/1" + std::string(text.size() - point - 1, '0'), 10);
-  r.canonicalize();
-  return r;
-}
-
 struct solve_report {
   mpq_class low, up;
   long cached = -1;  // completed cache situations
@@ -102,17 +95,9 @@ struct solve_report {
 
 // Runs the program on the model; the report of every depth solved.
 std::map<int, solve_report> run(const std::string& model, const std::string& args) {
-  const std::string path = std::string(::testing::TempDir()) + "prob_cache_model_" + std::to_string(getpid()) + ".crv";
-  std::ofstream(path) << model;
-  const std::string cmd = std::string(OSPREL_BINARY) + " --i " + path + " " + args + " 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  std::remove(path.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  int status = 0;
+  const std::string out = program_run::runOnModel(model, args, "prob_cache", status);
+  EXPECT_EQ(status, 0) << out;
   std::map<int, solve_report> result;
   std::istringstream lines(out);
   std::string line;
@@ -122,8 +107,8 @@ std::map<int, solve_report> run(const std::string& model, const std::string& arg
     if (line.rfind("Number of cached probabilities", 0) == 0) result[k].cached = std::stol(line.substr(line.find(':') + 1));
     if (line.rfind("Probability of satisfaction in", 0) == 0) {
       const size_t open = line.find('['), comma = line.find(',', open), close = line.find(']', comma);
-      result[k].low = decimal(line.substr(open + 1, comma - open - 1));
-      result[k].up = decimal(line.substr(comma + 1, close - comma - 1));
+      result[k].low = program_run::decimalToRational(line.substr(open + 1, comma - open - 1));
+      result[k].up = program_run::decimalToRational(line.substr(comma + 1, close - comma - 1));
     }
   }
   EXPECT_FALSE(result.empty()) << out;

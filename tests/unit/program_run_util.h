@@ -1,0 +1,52 @@
+// Whole runs of the built program on a model text, and printed decimals read
+// back as exact rationals: shared by the tests that hold a run's printed
+// intervals against exact answers.
+#ifndef OSPREL_PROGRAM_RUN_UTIL_H
+#define OSPREL_PROGRAM_RUN_UTIL_H
+
+#include <gmpxx.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace program_run {
+
+// Runs the program on `model` with `args` and returns what it wrote to
+// standard output and error; `status` receives the exit status, or -1 for an
+// abnormal end.  CTest runs test processes side by side, so each writes a
+// model file of its own (`tag` and the process id name it).
+inline std::string runOnModel(const std::string& model, const std::string& args, const std::string& tag,
+                              int& status) {
+  const std::string path =
+      std::string(::testing::TempDir()) + tag + "_model_" + std::to_string(getpid()) + ".crv";
+  std::ofstream(path) << model;
+  const std::string cmd = std::string(OSPREL_BINARY) + " --i " + path + " " + args + " 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  const int raw = pclose(pipe);
+  std::remove(path.c_str());
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+// A printed decimal ("0.75", "1") as the exact rational it denotes.
+inline mpq_class decimalToRational(const std::string& text) {
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return mpq_class(text, 10);
+  mpq_class r(text.substr(0, point) + text.substr(point + 1) + "/1" + std::string(text.size() - point - 1, '0'), 10);
+  r.canonicalize();
+  return r;
+}
+
+}  // namespace program_run
+
+#endif
