@@ -341,6 +341,12 @@ void tovi_solver::register_solution_printer(solution_printer* printer) {
 
 void tovi_solver::delete_formula() {
   assert(_base_clauses.size() == 2);
+  // The variables go with the formula: their constraint lists are emptied
+  // at once, not entry by entry as the last clause of each constraint goes
+  // (a removal searches the whole list, and a variable that a long sum or
+  // product repeats stands in as many constraints as the term is long).
+  for (variable* v : _vars) v->drop_constraint_WLs();
+  for (variable* v : _quant_vars) v->drop_constraint_WLs();
   // Latest first (the lists of variables and atoms are filled from the
   // target-independent clauses on): each deletion then finds its clause at
   // the end of the lists that hold it.

@@ -108,6 +108,12 @@ class variable {
   void remove_sb_from_lb_WL(simple_bound* p_sb);
   void remove_sb_from_ub_WL(simple_bound* p_sb);
   void remove_cb_from_WL(complex_bound* p_cb);
+  // Empties the three lists at once, for a formula deleted as a whole.
+  void drop_constraint_WLs() {
+    _WL_lb_sb.clear();
+    _WL_ub_sb.clear();
+    _WL_cb.clear();
+  }
   template <typename C>
   void collect_clauses_from_constraints(std::vector<C*>& list, std::vector<clause*>& out);
   // Appends to `out` the clauses watching a bound change (a risen lower
