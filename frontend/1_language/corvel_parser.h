@@ -108,11 +108,14 @@ namespace tovi_frontend {
 constexpr uint64_t kMaxFormulaDepth = 2000000;
 
 // The deepest arithmetic term, counted the same way (a sum of n summands is n
-// levels deep as read).  The normalization of sums and products rebuilds
-// every intermediate length of a chain, so its cost grows with the square of
-// the chain: a deeper term ends the parse with "The term is nested too
-// deeply ..." and status 1 instead of running for hours.
-constexpr uint64_t kMaxTermDepth = 10000;
+// levels deep as read): as deep as a formula part may be.  A deeper term
+// ends the parse with "The term is nested too deeply ..." and status 1.  The
+// normalization flattens a chain of sums or products once, at its top, and
+// walks it with lists of its own, so a long sum costs time linear in its
+// length; the passes that recurse once per level of a term (the rules below
+// the chains, the later preprocessing passes, the translation) take less
+// than 200 bytes of the run's stack per level, some 400 MB at this depth.
+constexpr uint64_t kMaxTermDepth = kMaxFormulaDepth;
 
 // A constant standing for an unbounded side of a declared range: a `Realconst`
 // of numerator -1 (lower side) or 1 (upper side) over denominator 0, carrying

@@ -49,9 +49,10 @@ using namespace tovi_frontend;
 
 // The stacks start at 200 entries and double up to this depth; a model that
 // needs more ends with "memory exhausted".  The list of a formula part's
-// constraints is right-recursive and takes two entries per constraint: this
-// depth holds the longest part the depth guard lets through (kMaxFormulaDepth
-// constraints) with room to spare.
+// constraints is right-recursive and takes two entries per constraint, a
+// term nested to the right at most four per level (min(x, min(x, ...))):
+// this depth holds the longest part and the deepest term the depth guard
+// lets through (kMaxFormulaDepth levels) with room to spare.
 #define YYMAXDEPTH 10000000
 
 // Frees what only the parser holds when an error ends the parse through the
@@ -281,13 +282,15 @@ uint64_t takeDepth(const Node* node) {
 // Records the depth of a node just built from operands that are formulas or
 // terms of the model (one level below the deepest of them); the chain of a
 // formula part's constraints counts a level per constraint.  A term has only
-// terms below it, so its depth is the depth of the term alone.
+// terms below it, so its depth is the depth of the term alone; a term too
+// deep is refused as a term.
 Node* nested(Node* node) {
   const std::vector<Node*>& operands = *node->getChildrenList();
   uint64_t depth = 0;
   for (std::size_t k = operands.size(); k-- > 0;) depth = std::max(depth, takeDepth(operands[k]));
-  if (++depth > kMaxFormulaDepth) refuseDeepNesting();
+  ++depth;
   if (depth > kMaxTermDepth && dynamic_cast<Term*>(node) != nullptr) refuseDeepTerm();
+  if (depth > kMaxFormulaDepth) refuseDeepNesting();
   open_depths.emplace_back(node, depth);
   return node;
 }

@@ -9,6 +9,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
+#include <type_traits>
+#include <utility>
 
 namespace tovi_frontend {
 
@@ -120,19 +122,217 @@ Node* Normalization::runPasses(Node* root, int32_t first, int32_t last) {
   return root;
 }
 
+namespace {
+
+// Stores the visit's result r of the child at position i of node in its
+// place.
+void relink(Node* node, size_t i, Node* r) {
+  r->setParentNode(node);
+  norm::kids(node)[i] = r;
+  r->setChildPos(i);
+}
+
+}  // namespace
+
 void Normalization::visitChildren(Node* node) {
-  std::vector<Node*>& children = norm::kids(node);
-  const size_t n = children.size();
+  const size_t n = norm::kids(node).size();
   for (size_t i = 0; i < n; ++i) {
     Node* child = node->getChild(static_cast<unsigned>(i));
     const int32_t old_id = child->getSharingId();
     Node* r = child->accept(this);
-    r->setParentNode(node);
-    children[i] = r;
-    r->setChildPos(i);
+    relink(node, i, r);
     if (r->getSharingId() != old_id) node->setSharingId(0);
   }
 }
+
+// --- chains of sums and of products --------------------------------------------
+//
+// The parser reads a sum of n summands as a chain of n - 1 sums of two
+// operands, one inside the other, and so a product.  The visits below walk
+// such a chain with lists of their own, so the passes take no stack down
+// its length, and flatten it once, at its top.
+
+// A pass without rules for X: every node of the chain has its children
+// visited and re-linked, bottom-up, as the recursive visits do, and keeps
+// its place.
+template <class X>
+Node* Normalization::visitChain(X* top) {
+  if (nested_ && !top->isDirty()) return top;
+  const size_t bottom = chain_path_.size();
+  chain_path_.push_back({top, 0, 0, 0, top->getSharingId()});
+  while (chain_path_.size() > bottom) {
+    ChainFrame& frame = chain_path_.back();
+    Node* node = frame.node;
+    if (frame.next < node->getNodeSize()) {
+      const size_t i = frame.next++;
+      Node* child = node->getChild(static_cast<unsigned>(i));
+      if (isKind<X>(child)) {
+        // In nested mode a clean node is returned as it is.
+        if (!nested_ || child->isDirty())
+          chain_path_.push_back({child, 0, 0, 0, child->getSharingId()});
+        continue;
+      }
+      const int32_t old_id = child->getSharingId();
+      Node* r = child->accept(this);
+      relink(node, i, r);
+      if (r->getSharingId() != old_id) node->setSharingId(0);
+      continue;
+    }
+    const int32_t old_id = frame.old_id;
+    chain_path_.pop_back();
+    if (chain_path_.size() > bottom && node->getSharingId() != old_id)
+      chain_path_.back().node->setSharingId(0);
+  }
+  return top;
+}
+
+// Moves the operands and lists that the node on top of the path collected
+// into a finished list; returns its index in flat_lists_.
+size_t Normalization::finishFlatList(size_t operands_base, size_t sublists_base) {
+  FlatList list;
+  list.operands_begin = list_operands_.size();
+  list_operands_.insert(list_operands_.end(), operands_.begin() + operands_base, operands_.end());
+  list.operands_end = list_operands_.size();
+  list.sublists_begin = list_sublists_.size();
+  list_sublists_.insert(list_sublists_.end(), sublists_.begin() + sublists_base, sublists_.end());
+  list.sublists_end = list_sublists_.size();
+  for (size_t k = list.operands_begin; k < list.operands_end; ++k)
+    list.ids.add(list_operands_[k]->getSharingId());
+  for (size_t k = list.sublists_begin; k < list.sublists_end; ++k)
+    list.ids.add(flat_lists_[list_sublists_[k]].ids);
+  operands_.resize(operands_base);
+  sublists_.resize(sublists_base);
+  flat_lists_.push_back(list);
+  return flat_lists_.size() - 1;
+}
+
+// A node of class X that the flattening dissolves without walking it (a
+// clean one in nested mode, or one an operand's visit returned): its
+// children are lifted as they are.
+size_t Normalization::liftAsItIs(Node* node) {
+  chain_nodes_.push_back(node);
+  const size_t operands_base = operands_.size();
+  const size_t sublists_base = sublists_.size();
+  for (Node* c : norm::kids(node)) operands_.push_back(c);
+  return finishFlatList(operands_base, sublists_base);
+}
+
+// Pass 1 on the top of a chain.  Level by level, each node of the chain is
+// replaced by a new flat node: its operands that are no X in order, then
+// the operands of each X operand in turn (a + (b + c) + d -> a + d + b + c),
+// and outside nested mode identified by its cleanup.  For a sum of n
+// summands that builds and identifies a sum of every length up to n:
+// quadratic in time and in the size of the sharing table.  Here every
+// operand is visited in the same order, the operands come out in the same
+// order, and the sum of each inner level is only counted in the sharing
+// table where the cleanup would have identified it (after its own operands),
+// so the ids of all later keys, and every operand order that depends on
+// them, stay as the levels make them.
+template <class X>
+Node* Normalization::flattenChain(X* top) {
+  if (nested_ && !top->isDirty()) return top;
+  const bool count = !nested_ && sharing_ != nullptr;
+  const Sharing::SharableObj::Type type =
+      std::is_same<X, Addexp>::value ? Sharing::SharableObj::ADD : Sharing::SharableObj::MULT;
+  const size_t path_bottom = chain_path_.size();
+  const size_t nodes_bottom = chain_nodes_.size();
+  const size_t lists_bottom = flat_lists_.size();
+  const size_t list_operands_bottom = list_operands_.size();
+  const size_t list_sublists_bottom = list_sublists_.size();
+  chain_path_.push_back({top, 0, operands_.size(), sublists_.size(), 0});
+  size_t top_list = 0;
+  while (chain_path_.size() > path_bottom) {
+    ChainFrame& frame = chain_path_.back();
+    Node* node = frame.node;
+    if (frame.next < node->getNodeSize()) {
+      const size_t i = frame.next++;
+      Node* child = node->getChild(static_cast<unsigned>(i));
+      if (isKind<X>(child)) {
+        if (!nested_ || child->isDirty())
+          chain_path_.push_back({child, 0, operands_.size(), sublists_.size(), 0});
+        else
+          sublists_.push_back(liftAsItIs(child));
+        continue;
+      }
+      // The visit may walk chains of its own on top of these lists.
+      Node* r = child->accept(this);
+      relink(node, i, r);
+      if (isKind<X>(r))
+        sublists_.push_back(liftAsItIs(r));
+      else
+        operands_.push_back(r);
+      continue;
+    }
+    assert(node->getNodeSize() >= 1 && "argit != children.end()");
+    const size_t operands_base = frame.operands_base;
+    const size_t sublists_base = frame.sublists_base;
+    chain_path_.pop_back();
+    chain_nodes_.push_back(node);
+    const bool inner = node != top;
+    if (count && inner) {
+      // The level's cleanup identifies its own operands before the level.
+      for (size_t k = operands_base; k < operands_.size(); ++k) operands_[k]->accept(sharer_);
+    }
+    const size_t list = finishFlatList(operands_base, sublists_base);
+    if (count && inner) sharing_->countSumOrProduct(type, flat_lists_[list].ids);
+    if (inner)
+      sublists_.push_back(list);
+    else
+      top_list = list;
+  }
+
+  // The operands in flattened order: a list's own operands, then those of
+  // each of its lists in turn.
+  std::vector<Node*> flat;
+  flat.reserve(list_operands_.size() - list_operands_bottom);
+  std::vector<std::pair<size_t, size_t>> pending;
+  auto open = [&](size_t list) {
+    const FlatList& l = flat_lists_[list];
+    flat.insert(flat.end(), list_operands_.begin() + l.operands_begin,
+                list_operands_.begin() + l.operands_end);
+    pending.emplace_back(list, l.sublists_begin);
+  };
+  open(top_list);
+  while (!pending.empty()) {
+    const size_t list = pending.back().first;
+    const size_t next = pending.back().second;
+    if (next == flat_lists_[list].sublists_end) {
+      pending.pop_back();
+      continue;
+    }
+    ++pending.back().second;
+    open(list_sublists_[next]);
+  }
+
+  assert(nested_ || map_.empty());
+  for (size_t k = nodes_bottom; k < chain_nodes_.size(); ++k) enter(chain_nodes_[k], true);
+  for (Node* o : flat) enter(o);
+  Node* result;
+  if (nested_ && flat_lists_[top_list].sublists_begin == flat_lists_[top_list].sublists_end) {
+    // Nothing to lift: the top keeps its operands.
+    result = readopt(top);
+  } else {
+    result = build<X>(flat.size());
+    for (Node* o : flat) {
+      assert(o->isDirty() && "an operand taken by a rule is part of the rewrite");
+      result->addChild(o);
+    }
+  }
+  chain_nodes_.resize(nodes_bottom);
+  flat_lists_.resize(lists_bottom);
+  list_operands_.resize(list_operands_bottom);
+  list_sublists_.resize(list_sublists_bottom);
+  if (!nested_) {
+    cleanup(result);
+    sweep();
+  }
+  return result;
+}
+
+template Node* Normalization::visitChain<Addexp>(Addexp*);
+template Node* Normalization::visitChain<Multexp>(Multexp*);
+template Node* Normalization::flattenChain<Addexp>(Addexp*);
+template Node* Normalization::flattenChain<Multexp>(Multexp*);
 
 Node* Normalization::passThrough(Node* node) {
   if (!nested_ || node->isDirty()) visitChildren(node);
@@ -149,41 +349,55 @@ void Normalization::cleanup(Node* node) {
 // identified a moment ago by this cleanup that check is void, so only the
 // other children (clean subtrees and copies) are visited, in child order,
 // which keeps the order in which new keys reach the table.
-void Normalization::cleanupDirty(Node* node) {
-  std::vector<Node*>& children = norm::kids(node);
-  const size_t n = children.size();
-  const size_t base = fresh_.size();
-  fresh_.resize(base + n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    Node* child = node->getChild(static_cast<unsigned>(i));
-    if (child->getParentNode() == node && child->getChildPos() == i) {
-      if (child->isDirty()) {
-        cleanupDirty(child);
-        fresh_[base + i] = sharing_ != nullptr;
+//
+// The path down the dirty nodes is a list of its own: the chain of a sum
+// that pass 13 builds is as deep as the sum is long.
+void Normalization::cleanupDirty(Node* root) {
+  const size_t bottom = cleanup_path_.size();
+  auto descend = [this](Node* node) {
+    const size_t n = norm::kids(node).size();
+    cleanup_path_.push_back({node, 0, n, fresh_.size()});
+    fresh_.resize(fresh_.size() + n, 0);
+  };
+  descend(root);
+  while (cleanup_path_.size() > bottom) {
+    CleanupFrame& frame = cleanup_path_.back();
+    Node* node = frame.node;
+    if (frame.next < frame.size) {
+      const size_t i = frame.next++;
+      Node* child = node->getChild(static_cast<unsigned>(i));
+      if (child->getParentNode() == node && child->getChildPos() == i) {
+        if (child->isDirty()) {
+          fresh_[frame.base + i] = sharing_ != nullptr;
+          descend(child);
+        }
+      } else {
+        // The child also hangs elsewhere (the last node that adopted it is
+        // its parent): this slot gets a fresh, clean copy, so the formula
+        // stays a tree.
+        Node* copy = child->accept(&anycopy_);
+        relink(node, i, copy);
+        assert(node->getChild(static_cast<unsigned>(i))->getParentNode() == node &&
+               "toBeCleanedUp->getChild(i)->getParentNode() == toBeCleanedUp");
       }
-    } else {
-      // The child also hangs elsewhere (the last node that adopted it is its
-      // parent): this slot gets a fresh, clean copy, so the formula stays a
-      // tree.
-      Node* copy = child->accept(&anycopy_);
-      copy->setParentNode(node);
-      children[i] = copy;
-      copy->setChildPos(i);
-      assert(node->getChild(static_cast<unsigned>(i))->getParentNode() == node &&
-             "toBeCleanedUp->getChild(i)->getParentNode() == toBeCleanedUp");
+      continue;
     }
-  }
-  node->setSharingId(0);
-  node->setDirty(false);
-  if (sharing_ == nullptr) {
+    const size_t base = frame.base;
+    const size_t n = frame.size;
+    cleanup_path_.pop_back();
+    node->setSharingId(0);
+    node->setDirty(false);
+    if (sharing_ == nullptr) {
+      fresh_.resize(base);
+      node->accept(sharer_);
+      continue;
+    }
+    std::vector<Node*>& children = norm::kids(node);
+    for (size_t i = 0; i < n; ++i)
+      if (!fresh_[base + i]) children[i]->accept(sharer_);
     fresh_.resize(base);
-    node->accept(sharer_);
-    return;
+    sharing_->identifyFromChildren(node);
   }
-  for (size_t i = 0; i < n; ++i)
-    if (!fresh_[base + i]) children[i]->accept(sharer_);
-  fresh_.resize(base);
-  sharing_->identifyFromChildren(node);
 }
 
 void Normalization::enter(Node* n, bool freeAlone) {
@@ -198,6 +412,19 @@ void Normalization::enter(Node* n, bool freeAlone) {
 void Normalization::adopt(Node* parent, Node* child) {
   assert(child->isDirty() && "a node attached by a rule is part of the rewrite");
   parent->addChild(child);
+}
+
+// In nested mode a rule whose result has the class and the operands of the
+// visited node returns the node itself, its operands adopted again, in
+// place of a new node: nothing outside the rewrite can tell the two apart,
+// and the nested passes go over the same operands many times (the factoring
+// of pass 5 folds every summand left at each of its levels).
+Node* Normalization::readopt(Node* node) {
+  assert(nested_ && node->isDirty() && "a node of the rewrite");
+  std::vector<Node*>& children = norm::kids(node);
+  for (size_t i = 0; i < children.size(); ++i)
+    node->setChild(children[i], static_cast<unsigned>(i));
+  return node;
 }
 
 Node* Normalization::constNode(const aux::Rational& value) {

@@ -19,6 +19,7 @@
 #include "anydel.h"
 #include "norm_support.h"
 #include "printSharedTree.h"
+#include "sharing.h"
 #include "visitor.h"
 
 namespace tovi_frontend {
@@ -26,8 +27,6 @@ namespace tovi_frontend {
 // Writes "Assertion on line #<line> failed: <condition>" on standard error
 // and stops the run: the report of a violated rewrite-rule invariant.
 [[noreturn]] void ruleInvariantFailed(int line, const char* condition);
-
-class Sharing;
 
 class Normalization : public Visitor {
  public:
@@ -92,6 +91,45 @@ class Normalization : public Visitor {
   // Per child of the nodes on the cleanup's path: 1 when the cleanup has
   // just identified the child itself.
   std::vector<unsigned char> fresh_;
+  // The cleanup's path: each node with the next child to clean, its number
+  // of children and where its children's entries of fresh_ begin.
+  struct CleanupFrame {
+    Node* node;
+    size_t next;
+    size_t size;
+    size_t base;
+  };
+  std::vector<CleanupFrame> cleanup_path_;
+
+  // A chain is a node of a class X (a sum or a product) with the nodes of
+  // class X below it that the passes reach through nodes of class X only.
+  // The walks over a chain keep their own lists, used as stacks: an operand
+  // visited on the way may hold a chain of its own.
+  //
+  // The walk's path: each node of the chain with the next child to visit,
+  // where its operands and its lists of lifted operands begin in operands_
+  // and sublists_, and its sharing id before the walk.
+  struct ChainFrame {
+    Node* node;
+    size_t next;
+    size_t operands_base;
+    size_t sublists_base;
+    int32_t old_id;
+  };
+  std::vector<ChainFrame> chain_path_;
+  // A node of the chain after pass 1, as it would be flattened: its own
+  // operands in order, then the operands of each of its lists in order.
+  struct FlatList {
+    size_t operands_begin, operands_end;
+    size_t sublists_begin, sublists_end;
+    Sharing::OperandSet ids;
+  };
+  std::vector<FlatList> flat_lists_;
+  std::vector<Node*> operands_;        // operands of the nodes on the path
+  std::vector<size_t> sublists_;       // lists of the nodes on the path
+  std::vector<Node*> list_operands_;   // operands of finished lists
+  std::vector<size_t> list_sublists_;  // lists of finished lists
+  std::vector<Node*> chain_nodes_;     // nodes dissolved by the flattening
   Anydel anydel_;
   Anycopy anycopy_;
   PrintSharedTree shared_printer_;
@@ -111,6 +149,15 @@ class Normalization : public Visitor {
   Node* ruleVisit(X* node, unsigned arity, Rule<X> rule);
   Node* passThrough(Node* node);
   void cleanupDirty(Node* node);
+  // The visit of a sum or product: see flattenChain and visitChain.
+  template <class X>
+  Node* chainVisit(X* node, Rule<X> rule);
+  template <class X>
+  Node* flattenChain(X* top);
+  template <class X>
+  Node* visitChain(X* top);
+  size_t finishFlatList(size_t operands_base, size_t sublists_base);
+  size_t liftAsItIs(Node* node);
 
   TouchedMap& map() { return nested_ ? *touched_ : map_; }
   void enter(Node* n, bool freeAlone);
@@ -124,6 +171,7 @@ class Normalization : public Visitor {
   template <class X>
   X* makeN(const std::vector<Node*>& children);
   Node* constNode(const aux::Rational& value);
+  Node* readopt(Node* node);
   Node* boolNode(bool value);
   Node* nestedPass(Node* node, int32_t pass);
   void sweep();

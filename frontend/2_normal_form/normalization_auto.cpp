@@ -107,6 +107,36 @@ struct ChainTraits<Multexp> {
   static constexpr const char* kOrderText = "[size(others_233[]) >= 1/1]";
 };
 
+// Whether `n` is of the class and value of the constant node made for v.
+bool isConstNodeFor(Node* n, const Q& v) {
+  if (v.getDenominator() == 1)
+    return isKind<Integerconst>(n) && static_cast<Integerconst*>(n)->getValue() == v.getNumerator();
+  if (!isKind<Realconst>(n)) return false;
+  auto* r = static_cast<Realconst*>(n);
+  return r->getNumerator() == v.getNumerator() && r->getDenominator() == v.getDenominator();
+}
+
+// What the folding of a sum or product with `others` operands that are no
+// constants, and constants that make `acc`, may give in place of a new node:
+// the node itself, when the new node would have the very same operands (no
+// operand is a constant and there are at least two, or only the last one is
+// and is the constant for acc); or, when only constants fold, one of them
+// that is the constant for acc.  Null when neither.
+template <class X>
+Node* foldedInPlace(X* node, size_t others, const Q& acc) {
+  const std::vector<Node*>& operands = norm::kids(node);
+  if (others == operands.size()) return others >= 2 ? node : nullptr;
+  if (others == 0) {
+    for (Node* c : operands)
+      if (isConstNodeFor(c, acc)) return c;
+    return nullptr;
+  }
+  if (others + 1 == operands.size() && !(acc == ChainTraits<X>::neutral()) &&
+      isConstNodeFor(operands.back(), acc))
+    return node;
+  return nullptr;
+}
+
 void assertDirty(Node* n) { assert(n->isDirty() && "an operand taken by a rule is part of the rewrite"); }
 
 }  // namespace
@@ -155,15 +185,29 @@ Node* Normalization::ruleVisit(X* node, unsigned arity, Rule<X> rule) {
   if (result == nullptr) {
     // No rule applied: the node is replaced by a fresh one over the same
     // children, which gets its sharing id in the cleanup.
-    X* rebuilt = build<X>(n);
-    for (Node* c : norm::kids(node)) rebuilt->addChild(c);
-    result = rebuilt;
+    if (nested_) {
+      result = readopt(node);
+    } else {
+      X* rebuilt = build<X>(n);
+      for (Node* c : norm::kids(node)) rebuilt->addChild(c);
+      result = rebuilt;
+    }
   }
   if (!nested_) {
     cleanup(result);
     sweep();
   }
   return result;
+}
+
+// Sums and products: pass 1 flattens a chain once at its top, a pass
+// without rules walks it with a list of its own; the rule visits of the
+// other passes meet chains only as short as the flattening leaves them.
+template <class X>
+Node* Normalization::chainVisit(X* node, Rule<X> rule) {
+  if (pass_ == kFlatten) return flattenChain(node);
+  if (rule == nullptr) return visitChain(node);
+  return ruleVisit<X>(node, 0, rule);
 }
 
 // --- relations (passes 0, 6, 7, 8, 9, 10) --------------------------------------
@@ -327,6 +371,13 @@ Node* Normalization::fold(X* node) {
       others.push_back(c);
   }
   if (is_product && acc == kZero) return constNode(kZero);
+  if (nested_) {
+    // The nested passes of the factoring fold every summand at each of its
+    // levels: no new node where an old one will do.
+    Node* same = foldedInPlace(node, others.size(), acc);
+    if (same == node) return readopt(node);
+    if (same != nullptr) return same;
+  }
   if (acc == T::neutral()) {
     if (others.size() >= 2) return makeN<X>(others);
     if (others.size() == 1) {
@@ -358,10 +409,15 @@ Node* Normalization::order(X* node) {
     return l->getSharingId() < r->getSharingId();
   });
   if (sorted.size() < 2) ruleInvariantFailed(T::kOrderLine, T::kOrderText);
-  Node* head = sorted[0];
-  if (sorted.size() == 2) return make2<X>(head, sorted[1]);
-  X* tail = makeN<X>(std::vector<Node*>(sorted.begin() + 1, sorted.end()));
-  return make2<X>(head, nestedPass(tail, kOrderOperands));
+  // The rule orders the operands after the first again by a nested pass on
+  // a node of them, and so on down the chain: quadratic in the length.  The
+  // operands are in order already, their ids stay as they are, and the rest
+  // of a chain always has a higher id than the operand before it (its key
+  // holds the id of the next operand, which is no lower), so the nested
+  // passes would give this same chain.
+  Node* chain = sorted.back();
+  for (size_t k = sorted.size() - 1; k-- > 0;) chain = make2<X>(sorted[k], chain);
+  return chain;
 }
 
 // --- Boolean connectives (passes 11, 12) -----------------------------------------
@@ -521,9 +577,9 @@ Node* Normalization::visit(Absexp* node) {
 
 // --- sums (passes 1, 2, 4, 5, 13) ---------------------------------------------------
 
+// Pass 1 is flattenChain's.
 Node* Normalization::sumRule(Addexp* node) {
   switch (pass_) {
-    case kFlatten: return flatten(node);
     case kDistribute: return nestedPass(makeN<Addexp>(norm::kids(node)), kFlatten);
     case kFoldConstants: return fold(node);
     case kCollectLikeTerms: return factorOut(node);
@@ -535,7 +591,7 @@ Node* Normalization::sumRule(Addexp* node) {
 Node* Normalization::visit(Addexp* node) {
   const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants ||
                      pass_ == kCollectLikeTerms || pass_ == kOrderOperands;
-  return ruleVisit<Addexp>(node, 0, rules ? &Normalization::sumRule : nullptr);
+  return chainVisit<Addexp>(node, rules ? &Normalization::sumRule : nullptr);
 }
 
 // Every summand is read as a product (s stands for s * 1); the factor that
@@ -639,9 +695,9 @@ Node* Normalization::factorOut(Addexp* node) {
 
 // --- products (passes 1, 2, 4, 13) ---------------------------------------------------
 
+// Pass 1 is flattenChain's.
 Node* Normalization::productRule(Multexp* node) {
   switch (pass_) {
-    case kFlatten: return flatten(node);
     case kDistribute: return multiplyOut(node);
     case kFoldConstants: return fold(node);
     case kOrderOperands: return order(node);
@@ -650,9 +706,8 @@ Node* Normalization::productRule(Multexp* node) {
 }
 
 Node* Normalization::visit(Multexp* node) {
-  const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants ||
-                     pass_ == kOrderOperands;
-  return ruleVisit<Multexp>(node, 0, rules ? &Normalization::productRule : nullptr);
+  const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants || pass_ == kOrderOperands;
+  return chainVisit<Multexp>(node, rules ? &Normalization::productRule : nullptr);
 }
 
 // The first sum among the factors is multiplied out; nested passes flatten

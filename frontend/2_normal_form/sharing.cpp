@@ -105,9 +105,8 @@ Node* Sharing::share(Node* node, SO::Type t, bool commutative, std::vector<Node*
                      const std::string& varname, std::pair<int64_t, int64_t> const_value) {
   const bool shallow = shallow_;
   shallow_ = false;
-  if (mode_ == 1 || node->getSharingId() <= 0 || node->isDirty()) {
-    if (!shallow)
-      for (size_t i = 0; i < children->size(); ++i) (*children)[i]->accept(this);
+  if (needsId(node)) {
+    if (!shallow && !children->empty()) identifyBelow(node);
     node->setSharingId(node2sharingId(t, commutative, children, varname, const_value));
   } else {
     assert(node2sharingId(t, commutative, children, varname, const_value) ==
@@ -157,10 +156,94 @@ int32_t Sharing::lookupScratch() {
     assert((*found.first).second > 0);
     return found.first->second;
   }
+  found.first->second = newId();
+  return found.first->second;
+}
+
+int32_t Sharing::nextId(SO::Type t) {
   ++last_id_;
   assert(last_id_ > 0);
-  found.first->second = last_id_;
+  kind_of_id_.push_back(t == SO::ADD || t == SO::MULT ? static_cast<uint8_t>(t) : 0);
   return last_id_;
+}
+
+bool Sharing::holdsItsKind(SO::Type t, const std::vector<int32_t>& ids) const {
+  for (int32_t c : ids)
+    if (kind_of_id_[static_cast<size_t>(c)] == t) return true;
+  return false;
+}
+
+int32_t Sharing::newId() {
+  const SO::Type t = scratch_.type;
+  if (!counting_ || (t != SO::ADD && t != SO::MULT) || holdsItsKind(t, scratch_.children))
+    return nextId(t);
+  OperandSet operands;
+  for (int32_t c : scratch_.children) operands.add(c);
+  auto slot = by_operands_.try_emplace(CountedKey{t, operands}, Counted{0, true});
+  Counted& counted = slot.first->second;
+  if (!slot.second && !counted.entered) {
+    // Counted before, met now.
+    counted.entered = true;
+    return counted.id;
+  }
+  const int32_t id = nextId(t);
+  // An entered key of another multiset with the same hash keeps the slot.
+  if (slot.second) counted.id = id;
+  return id;
+}
+
+void Sharing::OperandSet::add(int32_t id) {
+  // Two independent mixes of the id, summed: the hash of a multiset does
+  // not depend on the order in which its elements come.
+  auto mix = [](uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  };
+  const uint64_t v = static_cast<uint32_t>(id);
+  first += mix(v + 0x9e3779b97f4a7c15ull);
+  second += mix(v * 0xd6e8feb86659fd93ull + 0x632be59bd9b4e019ull);
+}
+
+int32_t Sharing::countSumOrProduct(SO::Type t, const OperandSet& operands) {
+  assert(t == SO::ADD || t == SO::MULT);
+  if (!counting_) {
+    counting_ = true;
+    for (const auto& entry : table_) {
+      const SO& key = entry.first;
+      if ((key.type != SO::ADD && key.type != SO::MULT) || holdsItsKind(key.type, key.children))
+        continue;
+      OperandSet set;
+      for (int32_t c : key.children) set.add(c);
+      by_operands_.try_emplace(CountedKey{key.type, set}, Counted{entry.second, true});
+    }
+  }
+  auto slot = by_operands_.try_emplace(CountedKey{t, operands}, Counted{0, false});
+  if (slot.second) slot.first->second.id = nextId(t);
+  return slot.first->second.id;
+}
+
+void Sharing::identifyBelow(Node* node) {
+  const size_t bottom = walk_.size();
+  const std::vector<Node*>& top = *node->getChildrenList();
+  for (size_t k = top.size(); k-- > 0;) walk_.emplace_back(top[k], false);
+  while (walk_.size() > bottom) {
+    Node* n = walk_.back().first;
+    if (walk_.back().second) {
+      walk_.pop_back();
+      identifyFromChildren(n);
+      continue;
+    }
+    if (!needsId(n)) {
+      // A clean node with an id: verified, without descending.
+      walk_.pop_back();
+      n->accept(this);
+      continue;
+    }
+    walk_.back().second = true;
+    const std::vector<Node*>& children = *n->getChildrenList();
+    for (size_t k = children.size(); k-- > 0;) walk_.emplace_back(children[k], false);
+  }
 }
 
 void Sharing::printSharingTable(std::ostream& os) const {

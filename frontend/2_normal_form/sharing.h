@@ -51,6 +51,21 @@ class Sharing : public Visitor {
     size_t operator()(const SharableObj& k) const;
   };
 
+  // The multiset of the operand ids of a sum or product, as an order-free
+  // 128-bit hash grown one operand, or one other multiset, at a time.
+  struct OperandSet {
+    uint64_t first = 0;
+    uint64_t second = 0;
+    void add(int32_t id);
+    void add(const OperandSet& other) {
+      first += other.first;
+      second += other.second;
+    }
+    bool operator==(const OperandSet& other) const {
+      return first == other.first && second == other.second;
+    }
+  };
+
   // mode 0: a clean node that already has an id keeps it (verified);
   // mode 1: every id is recomputed.
   explicit Sharing(unsigned char mode);
@@ -75,6 +90,20 @@ class Sharing : public Visitor {
   int32_t node2sharingId(SharableObj::Type t, const std::vector<int32_t>& ids,
                          const std::string& varname, std::pair<int64_t, int64_t> const_value);
 
+  // Counts a sum (t is ADD) or product (MULT) over the operands whose ids
+  // make up `operands` as if it were identified now, without entering its
+  // key: a key met before keeps its id, a new one takes the next id, which
+  // the key gets when it is met later (until then it is in neither the table
+  // nor its dump).  The normalization flattens a chain
+  // of sums once at its top instead of level by level; counting the sum of
+  // every level it passes over keeps the ids of everything after it, and so
+  // every operand order, as the levels would have made them, with one small
+  // entry per level instead of a key as long as the level.  Which id a key
+  // gets is all that the hash decides: a key that meets a counted sum of
+  // another multiset with the same hash merely takes that id, and ids of
+  // entered keys stay distinct.
+  int32_t countSumOrProduct(SharableObj::Type t, const OperandSet& operands);
+
   void printSharingTable(std::ostream& os) const;
 
   // Number of distinct structures met so far.
@@ -92,8 +121,54 @@ class Sharing : public Visitor {
   // Key under construction, reused so that a look-up allocates nothing.
   SharableObj scratch_;
 
+  // Sums and products by kind and operand multiset, once countSumOrProduct
+  // was first called (before that nothing was counted, and a run without
+  // long chains never pays for it): the id and whether the key is in
+  // table_ or was only counted.
+  struct CountedKey {
+    int32_t type;
+    OperandSet operands;
+    bool operator==(const CountedKey& other) const {
+      return type == other.type && operands == other.operands;
+    }
+  };
+  struct CountedKeyHash {
+    size_t operator()(const CountedKey& k) const {
+      return static_cast<size_t>(k.operands.first ^ (k.operands.second >> 7) ^
+                                 static_cast<uint64_t>(k.type));
+    }
+  };
+  struct Counted {
+    int32_t id;
+    bool entered;
+  };
+  std::unordered_map<CountedKey, Counted, CountedKeyHash> by_operands_;
+  bool counting_ = false;
+  // Per id: ADD or MULT when the id is a sum's or a product's, else 0.  A
+  // flattened chain never has an operand of its own kind, so a key that holds
+  // such an id (the parsed chain's levels, the ordered chain's links) is
+  // never counted and stays out of by_operands_.
+  std::vector<uint8_t> kind_of_id_{0};
+  // Nodes of the walk in identifyBelow with whether their children are
+  // queued.
+  std::vector<std::pair<Node*, bool>> walk_;
+
   // The id of scratch_ (hash not yet computed), added when new.
   int32_t lookupScratch();
+  // The id a new key of the table gets.
+  int32_t newId();
+  // Hands out the next id, for a key of kind t.
+  int32_t nextId(SharableObj::Type t);
+  // Whether a sum or product key of kind t over these ids holds an id of
+  // its own kind.
+  bool holdsItsKind(SharableObj::Type t, const std::vector<int32_t>& ids) const;
+  // Identifies every node below `node` that needs it, children before
+  // parents and in child order, with a list of its own: a chain of sums
+  // read from a long model is as deep as it is long.
+  void identifyBelow(Node* node);
+  bool needsId(Node* node) const {
+    return mode_ == 1 || node->getSharingId() <= 0 || node->isDirty();
+  }
 };
 
 // The kind's text in the table dump; "<invalid nodetype>" for other codes.

@@ -419,36 +419,30 @@ TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   EXPECT_EQ(exhausted.out, "memory exhausted\nat line 1 ( is unknown\n");
 }
 
-// Long sums and products cost the normalization the square of their length,
-// so arithmetic terms have a tighter depth bound than formulas; negations of
-// terms count alike, and a term's depth is its own, not the formula's.
+// Arithmetic terms may be as deep as formula parts: a sum of a hundred
+// thousand summands parses, and a term deeper than the bound is refused as a
+// term.  A term's depth is its own; the comparison above it is one level more
+// of the formula.
 TEST(CorvelParser, TermDepthLimit) {
   const std::string head = "DECL float [0, 1] x; boole a; EXPR\n";
   const std::size_t limit = tovi_frontend::kMaxTermDepth;
-  auto sum = [](std::size_t n) {
-    std::string t = "x";
-    for (std::size_t k = 1; k < n; ++k) t += "+x";
-    return t;
-  };
+  EXPECT_EQ(limit, tovi_frontend::kMaxFormulaDepth);
+  std::string sum = "x";
+  for (std::size_t k = 1; k < 100000; ++k) sum += "+x";
+  EXPECT_EQ(corvel_test::parseInChild(head + sum + " > 0;").status, 0);
   auto negations = [](std::size_t n) {
     std::string t;
     for (std::size_t k = 1; k < n; ++k) t += "-(";
     return t + "x" + std::string(n - 1, ')');
   };
-  const std::string refused = "The term is nested too deeply (more than " + std::to_string(limit) +
-                              " levels) at line 2.\n";
-  struct Case { std::string term; int status; };
-  const Case cases[] = {
-      {sum(limit), 0}, {sum(limit + 1), 1}, {negations(limit), 0}, {negations(limit + 1), 1}};
-  for (const Case& c : cases) {
-    RunResult r = corvel_test::parseInChild(head + c.term + " > 0;");
-    EXPECT_EQ(r.status, c.status) << c.term.size();
-    if (c.status == 1) {
-      EXPECT_EQ(r.out, refused);
-    }
-  }
-  // Deep formulas over shallow terms stay within the formula bound.
-  EXPECT_EQ(corvel_test::parseInChild(head + std::string(2 * limit, '!') + "x > 0;").status, 0);
+  RunResult term = corvel_test::parseInChild(head + negations(limit + 1) + " > 0;");
+  EXPECT_EQ(term.status, 1);
+  EXPECT_EQ(term.out, "The term is nested too deeply (more than " + std::to_string(limit) +
+                          " levels) at line 2.\n");
+  RunResult formula = corvel_test::parseInChild(head + negations(limit) + " > 0;");
+  EXPECT_EQ(formula.status, 1);
+  EXPECT_EQ(formula.out, "The formula is nested too deeply (more than " + std::to_string(limit) +
+                             " levels) at line 2.\n");
 }
 
 // Every error of the model file with its whole output and status.

@@ -131,9 +131,10 @@ TEST(LargeModels, LongAndDeepModelsRunToAResult) {
   std::string long_model = "DECL boole a; float [0, 1] x; EXPR\n";
   for (std::size_t k = 0; k < size; ++k) long_model += k % 2 == 0 ? "a;\n" : "x >= 0.5;\n";
   const std::string negations = "DECL boole a; EXPR\n" + std::string(size, '!') + "a;\n";
+  // A sum twice as deep as the bound that terms once had.
   std::string sum = "DECL float [0, 1] x; EXPR\n";
-  for (std::size_t k = 0; k < 2000; ++k) sum += "x + (";
-  sum += "x" + std::string(2000, ')') + " >= 0;\n";
+  for (std::size_t k = 0; k < 20000; ++k) sum += "x + (";
+  sum += "x" + std::string(20000, ')') + " >= 0;\n";
   for (const std::string& model : {long_model, negations, sum}) {
     const RunResult r = runModel(model);
     EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000) << r.err;

@@ -83,3 +83,87 @@ TEST(NormalizationParsed, OverflowInAModelEndsTheRun) {
     EXPECT_NE(std::string::npos, r.out.find("does not fit in 64-bit integers.")) << r.out;
   }
 }
+
+namespace {
+
+// The text of `operand` n times joined by `op`, nested to the left as the
+// parser reads it, or to the right through parentheses.
+std::string chain(const std::string& operand, const std::string& op, std::size_t n, bool right) {
+  std::string text = operand;
+  for (std::size_t k = 1; k < n; ++k) text += right ? op + "(" + operand : op + operand;
+  if (right) text += std::string(n - 1, ')');
+  return text;
+}
+
+// The sum over k < n of (k % 7 + 1) * j * kj with j = k % 5 + 1, a weighted
+// sum over the five variables k1..k5: for n a multiple of 35 the weights of
+// kj add up to j * 4n/5.
+std::string weightedSum(std::size_t n) {
+  std::string text;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string j = std::to_string(k % 5 + 1);
+    if (k > 0) text += " + ";
+    text += std::to_string((k % 7 + 1) * (k % 5 + 1)) + " * k" + j;
+  }
+  return text;
+}
+
+// What weightedSum(n) collects to: k1 * w + k2 * 2w + ... with w = 4n/5.
+std::string collectedWeights(std::size_t n) {
+  std::string text;
+  for (std::size_t j = 1; j <= 5; ++j) {
+    if (j > 1) text += " + ";
+    text += "k" + std::to_string(j) + " * " + std::to_string(j * 4 * n / 5);
+  }
+  return text;
+}
+
+}  // namespace
+
+// Sums and products far longer than any the parser's reading could nest
+// before (chains of two-operand nodes, to the left or to the right), each
+// against the short form it folds to.
+TEST(NormalizationParsed, LongSumsAndProductsAsTheirShortForms) {
+  const std::size_t n = 21000;
+  const std::string reals = "DECL float [-10, 10] x, y; EXPR ";
+  const std::string ints = "DECL int [0, 9] k1, k2, k3, k4, k5; EXPR ";
+  const std::string count = std::to_string(n);
+  struct Case {
+    std::string long_form;
+    std::string short_form;
+  };
+  const Case cases[] = {
+      {reals + chain("x", " + ", n, false) + " <= 7;", reals + "x * " + count + " <= 7;"},
+      {reals + chain("x", " + ", n, true) + " <= 7;", reals + "x * " + count + " <= 7;"},
+      {reals + "x + " + chain("1", " + ", n, false) + " + y <= 1;",
+       reals + "x + y + " + count + " <= 1;"},
+      {reals + chain("x * 2", " + ", n, false) + " - (" + chain("y", " + ", n, true) + ") >= 1;",
+       reals + "x * " + std::to_string(2 * n) + " - y * " + count + " >= 1;"},
+      {reals + "x * " + chain("1", " * ", n, false) + " * y < 1/2;", reals + "x * y < 1/2;"},
+      {reals + "y * " + chain("(-1)", " * ", n, true) + " * x > 1;", reals + "y * x > 1;"},
+      {ints + weightedSum(n) + " <= 10;", ints + collectedWeights(n) + " <= 10;"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(normalizeModel(c.short_form.c_str()), normalizeModel(c.long_form.c_str()))
+        << c.short_form;
+}
+
+// The operands of a chain are identified level by level, the innermost
+// first, and every inner level counts as the sum that level would build:
+// the order of operands, which follows their ids, is the same as when the
+// chain is flattened one level at a time.
+TEST(NormalizationParsed, ChainsKeepTheIdsOfLevelByLevelFlattening) {
+  CORVELParseTree tree(
+      "DECL float [-10, 10] x, y, z; EXPR max(-(-x), 2) + (max(-(-y), 2) + z) >= 0;", false, false);
+  Sharing sharer(0);
+  Normalization norm(&sharer);
+  Node*& part = tree.getTree()->at(0);
+  part = norm.normalize(part);
+  // max(y, 2) gets its id when the inner sum is flattened, before max(x, 2).
+  EXPECT_EQ("(>= (+ z (+ (max y 2) (max x 2))) 0)", str(part));
+  // The table has handed out the ids of the level-by-level flattening, the
+  // one of the inner sum it builds included.
+  Realvar probe("w", false);
+  probe.accept(&sharer);
+  EXPECT_EQ(24, probe.getSharingId());
+}

@@ -119,6 +119,48 @@ TEST(SharingIds, DirtyNodesAreRecomputedInModeZero) {
   freeTree(sum);
 }
 
+// A sum or product that is only counted takes an id as if it were met then;
+// the key gets that id when it is met later, and a key met before is
+// counted without a new id.
+TEST(SharingIds, CountedSumsAndProducts) {
+  Sharing s(0);
+  Node* x = rv("x");
+  Node* y = rv("y");
+  Node* z = rv("z");
+  for (Node* n : {x, y, z}) n->accept(&s);
+  auto operands = [](std::initializer_list<Node*> nodes) {
+    Sharing::OperandSet set;
+    for (Node* n : nodes) set.add(n->getSharingId());
+    return set;
+  };
+  const int32_t xyz = s.countSumOrProduct(SO::ADD, operands({x, y, z}));
+  EXPECT_EQ(4, xyz);
+  EXPECT_EQ(xyz, s.countSumOrProduct(SO::ADD, operands({z, y, x}))) << "a multiset";
+  EXPECT_EQ(5, s.countSumOrProduct(SO::MULT, operands({x, y, z}))) << "a product is another key";
+  EXPECT_EQ(6, s.countSumOrProduct(SO::ADD, operands({x, x, y}))) << "multiplicity counts";
+  EXPECT_EQ(7, idOf(s, rv("w"))) << "counted ids are taken";
+  EXPECT_EQ(xyz, idOf(s, add({rv("y"), rv("z"), rv("x")})));
+  EXPECT_EQ(6, idOf(s, add({rv("x"), rv("y"), rv("x")})));
+  const int32_t xy = idOf(s, add({rv("x"), rv("y")}));
+  EXPECT_EQ(8, xy);
+  EXPECT_EQ(xy, s.countSumOrProduct(SO::ADD, operands({y, x}))) << "a key met before";
+  EXPECT_EQ(9, idOf(s, add({rv("y"), rv("z")})));
+  EXPECT_EQ(5, idOf(s, mul({rv("z"), rv("x"), rv("y")})));
+  for (Node* n : {x, y, z}) freeTree(n);
+}
+
+// Sums met before the first count are found by it too.
+TEST(SharingIds, CountingFindsSumsEnteredBefore) {
+  Sharing s(0);
+  Node* sum = add({rv("x"), rv("y"), rv("x")});
+  sum->accept(&s);
+  Sharing::OperandSet set;
+  for (Node* c : *sum->getChildrenList()) set.add(c->getSharingId());
+  EXPECT_EQ(sum->getSharingId(), s.countSumOrProduct(SO::ADD, set));
+  EXPECT_EQ(4, idOf(s, rv("z")));
+  freeTree(sum);
+}
+
 TEST(SharingDeathTest, BrokenIdsStopTheRun) {
   EXPECT_DEATH(
       {
