@@ -1,27 +1,40 @@
 #!/usr/bin/env bash
 # Parse-to-result time and peak memory of osprel on generated models of
-# growing size: one formula of N constraints over five variables (Boolean,
-# integer and real; linear and nonlinear), every constant distinct so that
-# no two constraints are shared.  Each run goes the whole road (parse,
-# preprocessing, translation, solve) to its result; the model is satisfied
-# without a conflict, so the figures measure the road, not the search.
+# growing size.  Each run goes the whole road (parse, preprocessing,
+# translation, solve) to its result.  Families (FAMILY, default constraints):
 #
-#   bash bench/size_scaling.sh [path/to/osprel] [N ...]   (default: build/osprel 10000 100000 1000000)
+#   constraints  one formula of N constraints over five variables (Boolean,
+#                integer and real; linear and nonlinear), every constant
+#                distinct so that no two constraints are shared; satisfied
+#                without a conflict, so the figures measure the road
+#   sum          one constraint of N weighted summands over five integer
+#                variables (the weights of each variable add up, so the sum
+#                folds to five products)
+#   pb           N distinct Boolean variables whose sum equals N/2 (each
+#                summand becomes an auxiliary 0/1 variable with two linking
+#                constraints; the solver decides about N/2 of them)
+#
+#   bash bench/size_scaling.sh [path/to/osprel] [N ...]
+#       (defaults: build/osprel; 10000 100000 1000000, for pb 500 1000 2000)
+#   FAMILY=sum bash bench/size_scaling.sh build/osprel 10000 100000 1000000
 #
 # Prints per N: wall and user CPU seconds, peak resident memory, and both
-# per constraint; linear growth keeps the last two columns flat.  Each run is
-# limited to LIMIT seconds (default 600).
+# per unit (constraint or summand); linear growth keeps the last two columns
+# flat.  Each run is limited to LIMIT seconds (default 600).
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 OSPREL="${1:-$ROOT/build/osprel}"
 shift $(( $# > 0 ? 1 : 0 ))
 SIZES=("$@")
-[ ${#SIZES[@]} -eq 0 ] && SIZES=(10000 100000 1000000)
+FAMILY="${FAMILY:-constraints}"
+if [ ${#SIZES[@]} -eq 0 ]; then
+  if [ "$FAMILY" = pb ]; then SIZES=(500 1000 2000); else SIZES=(10000 100000 1000000); fi
+fi
 LIMIT="${LIMIT:-600}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
-generate() {
+generate_constraints() {
   awk -v n="$1" 'BEGIN {
     print "DECL\n  boole a, b;\n  int [0, 9] k;\n  float [0, 10] x, y;\nEXPR\n  a;";
     for (i = 1; i < n; i++) {
@@ -34,10 +47,34 @@ generate() {
   }'
 }
 
-printf "%10s %10s %10s %12s %14s %14s  %s\n" "N" "wall [s]" "user [s]" "peak [MB]" "us/constraint" "KB/constraint" "result"
+generate_sum() {
+  awk -v n="$1" 'BEGIN {
+    print "DECL\n  int [0, 9] k1, k2, k3, k4, k5;\nEXPR";
+    for (i = 0; i < n; i++) printf "  %s%d * k%d\n", (i ? "+ " : ""), i % 7 + 1, i % 5 + 1;
+    printf "  <= %d;\n", 10 * n;
+  }'
+}
+
+generate_pb() {
+  awk -v n="$1" 'BEGIN {
+    printf "DECL\n  boole b0";
+    for (i = 1; i < n; i++) printf ", b%d", i;
+    print ";\nEXPR";
+    for (i = 0; i < n; i++) printf "  %sb%d\n", (i ? "+ " : ""), i;
+    printf "  = %d;\n", n / 2;
+  }'
+}
+
+case "$FAMILY" in
+  constraints) unit=constraint ;;
+  sum | pb) unit=summand ;;
+  *) echo "unknown FAMILY $FAMILY (constraints, sum or pb)" >&2; exit 2 ;;
+esac
+
+printf "%10s %10s %10s %12s %14s %14s  %s\n" "N" "wall [s]" "user [s]" "peak [MB]" "us/$unit" "KB/$unit" "result"
 for n in "${SIZES[@]}"; do
   model="$WORK/model_$n.crv"
-  generate "$n" >"$model"
+  "generate_$FAMILY" "$n" >"$model"
   out="$WORK/out_$n.txt"
   /usr/bin/time -f "%e %U %M" -o "$WORK/time_$n" timeout "$LIMIT" "$OSPREL" --i "$model" >"$out" 2>&1
   status=$?

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Generated models far longer and deeper than the process's stack allows a
-# recursion: each either runs to its result or, nested too deeply, ends with
-# the message and status 1, never with a signal.  Each runs with the stack
-# limit as it is, with a soft limit of 8 MB, and with a hard limit of 8 MB.
+# recursion, one of them a single constraint of 100,000 summands: each either
+# runs to its result or, nested too deeply, ends with the message and status
+# 1, never with a signal.  Each runs with the stack limit as it is, with a
+# soft limit of 8 MB, and with a hard limit of 8 MB.
 set -u
 OSPREL="$1"
 dir=$(mktemp -d)
@@ -15,6 +16,12 @@ repeat() { # text count
 { echo 'DECL boole a; EXPR'; yes 'a;' | head -n 300000; } > "$dir/long.crv"
 { echo 'DECL boole a; EXPR'; repeat '!' 100000; echo 'a;'; } > "$dir/negations.crv"
 { echo 'DECL boole a; EXPR'; repeat '(' 100000; printf 'a'; repeat ')' 100000; echo ';'; } > "$dir/parentheses.crv"
+# One constraint of 100,000 weighted summands over five integer variables.
+awk 'BEGIN {
+  print "DECL int [0, 9] k1, k2, k3, k4, k5; EXPR";
+  for (i = 0; i < 100000; i++) printf "%s%d * k%d\n", (i ? "+ " : ""), i % 7 + 1, i % 5 + 1;
+  print "<= 1000000;";
+}' > "$dir/sum.crv"
 { echo 'DECL boole a; EXPR'; repeat '!(' 100000; printf 'a'; repeat ')' 100000; echo ';'; } > "$dir/nested.crv"
 
 fail=0
@@ -43,6 +50,7 @@ check() {
 
 for limit in "" soft hard; do
   check long run "$limit"
+  check sum run "$limit"
   check negations deep "$limit"
   check parentheses deep "$limit"
   check nested deep "$limit"
