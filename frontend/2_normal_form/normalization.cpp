@@ -152,37 +152,53 @@ void Normalization::visitChildren(Node* node) {
 // such a chain with lists of their own, so the passes take no stack down
 // its length, and flatten it once, at its top.
 
-// A pass without rules for X: every node of the chain has its children
-// visited and re-linked, bottom-up, as the recursive visits do, and keeps
-// its place.
-template <class X>
-Node* Normalization::visitChain(X* top) {
-  if (nested_ && !top->isDirty()) return top;
+// Walks the chain below top depth first, with chain_path_ as its stack.
+// A node of class X is entered, except a clean one in nested mode; every
+// other child goes to operand(node, i, child), in child order; a node whose
+// children are done goes to leave(frame, is_top).  The callbacks may walk
+// chains of their own on top of the path.
+template <class X, class Operand, class Leave>
+void Normalization::walkChain(X* top, const ChainFrame& top_frame, Operand operand, Leave leave) {
   const size_t bottom = chain_path_.size();
-  chain_path_.push_back({top, 0, 0, 0, top->getSharingId()});
+  chain_path_.push_back(top_frame);
   while (chain_path_.size() > bottom) {
     ChainFrame& frame = chain_path_.back();
     Node* node = frame.node;
     if (frame.next < node->getNodeSize()) {
       const size_t i = frame.next++;
       Node* child = node->getChild(static_cast<unsigned>(i));
-      if (isKind<X>(child)) {
-        // In nested mode a clean node is returned as it is.
-        if (!nested_ || child->isDirty())
-          chain_path_.push_back({child, 0, 0, 0, child->getSharingId()});
-        continue;
-      }
-      const int32_t old_id = child->getSharingId();
-      Node* r = child->accept(this);
-      relink(node, i, r);
-      if (r->getSharingId() != old_id) node->setSharingId(0);
+      if (isKind<X>(child) && (!nested_ || child->isDirty()))
+        chain_path_.push_back({child, 0, operands_.size(), sublists_.size(), child->getSharingId()});
+      else
+        operand(node, i, child);
       continue;
     }
-    const int32_t old_id = frame.old_id;
+    const ChainFrame done = frame;
     chain_path_.pop_back();
-    if (chain_path_.size() > bottom && node->getSharingId() != old_id)
-      chain_path_.back().node->setSharingId(0);
+    leave(done, chain_path_.size() == bottom);
   }
+  assert(top_frame.node == top);
+}
+
+// A pass without rules for X: every node of the chain has its children
+// visited and re-linked, bottom-up, as the recursive visits do, and keeps
+// its place.
+template <class X>
+Node* Normalization::visitChain(X* top) {
+  if (nested_ && !top->isDirty()) return top;
+  walkChain(
+      top, {top, 0, operands_.size(), sublists_.size(), top->getSharingId()},
+      [this](Node* node, size_t i, Node* child) {
+        // In nested mode a clean node of the chain is returned as it is.
+        if (isKind<X>(child)) return;
+        const int32_t old_id = child->getSharingId();
+        Node* r = child->accept(this);
+        relink(node, i, r);
+        if (r->getSharingId() != old_id) node->setSharingId(0);
+      },
+      [this](const ChainFrame& done, bool is_top) {
+        if (!is_top && done.node->getSharingId() != done.old_id) chain_path_.back().node->setSharingId(0);
+      });
   return top;
 }
 
@@ -234,52 +250,40 @@ Node* Normalization::flattenChain(X* top) {
   const bool count = !nested_ && sharing_ != nullptr;
   const Sharing::SharableObj::Type type =
       std::is_same<X, Addexp>::value ? Sharing::SharableObj::ADD : Sharing::SharableObj::MULT;
-  const size_t path_bottom = chain_path_.size();
   const size_t nodes_bottom = chain_nodes_.size();
   const size_t lists_bottom = flat_lists_.size();
   const size_t list_operands_bottom = list_operands_.size();
   const size_t list_sublists_bottom = list_sublists_.size();
-  chain_path_.push_back({top, 0, operands_.size(), sublists_.size(), 0});
   size_t top_list = 0;
-  while (chain_path_.size() > path_bottom) {
-    ChainFrame& frame = chain_path_.back();
-    Node* node = frame.node;
-    if (frame.next < node->getNodeSize()) {
-      const size_t i = frame.next++;
-      Node* child = node->getChild(static_cast<unsigned>(i));
-      if (isKind<X>(child)) {
-        if (!nested_ || child->isDirty())
-          chain_path_.push_back({child, 0, operands_.size(), sublists_.size(), 0});
-        else
+  walkChain(
+      top, {top, 0, operands_.size(), sublists_.size(), 0},
+      [this](Node* node, size_t i, Node* child) {
+        if (isKind<X>(child)) {
           sublists_.push_back(liftAsItIs(child));
-        continue;
-      }
-      // The visit may walk chains of its own on top of these lists.
-      Node* r = child->accept(this);
-      relink(node, i, r);
-      if (isKind<X>(r))
-        sublists_.push_back(liftAsItIs(r));
-      else
-        operands_.push_back(r);
-      continue;
-    }
-    assert(node->getNodeSize() >= 1 && "argit != children.end()");
-    const size_t operands_base = frame.operands_base;
-    const size_t sublists_base = frame.sublists_base;
-    chain_path_.pop_back();
-    chain_nodes_.push_back(node);
-    const bool inner = node != top;
-    if (count && inner) {
-      // The level's cleanup identifies its own operands before the level.
-      for (size_t k = operands_base; k < operands_.size(); ++k) operands_[k]->accept(sharer_);
-    }
-    const size_t list = finishFlatList(operands_base, sublists_base);
-    if (count && inner) sharing_->countSumOrProduct(type, flat_lists_[list].ids);
-    if (inner)
-      sublists_.push_back(list);
-    else
-      top_list = list;
-  }
+          return;
+        }
+        Node* r = child->accept(this);
+        relink(node, i, r);
+        if (isKind<X>(r))
+          sublists_.push_back(liftAsItIs(r));
+        else
+          operands_.push_back(r);
+      },
+      [&](const ChainFrame& done, bool is_top) {
+        Node* node = done.node;
+        assert(node->getNodeSize() >= 1 && "argit != children.end()");
+        chain_nodes_.push_back(node);
+        if (count && !is_top) {
+          // The level's cleanup identifies its own operands before the level.
+          for (size_t k = done.operands_base; k < operands_.size(); ++k) operands_[k]->accept(sharer_);
+        }
+        const size_t list = finishFlatList(done.operands_base, done.sublists_base);
+        if (count && !is_top) sharing_->countSumOrProduct(type, flat_lists_[list].ids);
+        if (is_top)
+          top_list = list;
+        else
+          sublists_.push_back(list);
+      });
 
   // The operands in flattened order: a list's own operands, then those of
   // each of its lists in turn.

@@ -156,6 +156,8 @@ class Normalization : public Visitor {
   Node* flattenChain(X* top);
   template <class X>
   Node* visitChain(X* top);
+  template <class X, class Operand, class Leave>
+  void walkChain(X* top, const ChainFrame& top_frame, Operand operand, Leave leave);
   size_t finishFlatList(size_t operands_base, size_t sublists_base);
   size_t liftAsItIs(Node* node);
 
