@@ -287,9 +287,12 @@ Node* Normalization::flattenChain(X* top) {
 
   // The operands in flattened order: a list's own operands, then those of
   // each of its lists in turn.
-  std::vector<Node*> flat;
-  flat.reserve(list_operands_.size() - list_operands_bottom);
-  std::vector<std::pair<size_t, size_t>> pending;
+  // Scratch lists of the object: no visit runs from here to their last use,
+  // so no other flattening can be using them.
+  std::vector<Node*>& flat = flat_scratch_;
+  std::vector<std::pair<size_t, size_t>>& pending = pending_scratch_;
+  flat.clear();
+  pending.clear();
   auto open = [&](size_t list) {
     const FlatList& l = flat_lists_[list];
     flat.insert(flat.end(), list_operands_.begin() + l.operands_begin,

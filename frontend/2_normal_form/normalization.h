@@ -130,6 +130,10 @@ class Normalization : public Visitor {
   std::vector<Node*> list_operands_;   // operands of finished lists
   std::vector<size_t> list_sublists_;  // lists of finished lists
   std::vector<Node*> chain_nodes_;     // nodes dissolved by the flattening
+  // The flattened operands of the chain being built and the walk over its
+  // lists that collects them.
+  std::vector<Node*> flat_scratch_;
+  std::vector<std::pair<size_t, size_t>> pending_scratch_;
   Anydel anydel_;
   Anycopy anycopy_;
   PrintSharedTree shared_printer_;

@@ -589,8 +589,8 @@ Node* Normalization::sumRule(Addexp* node) {
 }
 
 Node* Normalization::visit(Addexp* node) {
-  const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants ||
-                     pass_ == kCollectLikeTerms || pass_ == kOrderOperands;
+  const bool rules = pass_ == kDistribute || pass_ == kFoldConstants || pass_ == kCollectLikeTerms ||
+                     pass_ == kOrderOperands;
   return chainVisit<Addexp>(node, rules ? &Normalization::sumRule : nullptr);
 }
 
@@ -706,7 +706,7 @@ Node* Normalization::productRule(Multexp* node) {
 }
 
 Node* Normalization::visit(Multexp* node) {
-  const bool rules = pass_ == kFlatten || pass_ == kDistribute || pass_ == kFoldConstants || pass_ == kOrderOperands;
+  const bool rules = pass_ == kDistribute || pass_ == kFoldConstants || pass_ == kOrderOperands;
   return chainVisit<Multexp>(node, rules ? &Normalization::productRule : nullptr);
 }
 

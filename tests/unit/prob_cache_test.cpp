@@ -287,20 +287,13 @@ TEST(ProbabilityCacheReuse, ShapedResultOnlyOutsideTheThresholds) {
   };
   for (const shaped_case& c : cases) {
     tovi_solver s;
-    s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
-    s._probability_learning = true;
-    s.init_solver();
     learnt_prob stored;
-    ASSERT_TRUE(s.get_current_situation(stored));
-    stored._complete = true;
     stored._shaped = true;
     stored._prob = prob_interval(c.pl, c.pu);
     // Its own thresholds would let an unshaped result be reused anywhere.
     stored._thresholds = prob_interval(0.0L, 1.0L);
-    s.store_situation(stored);
-    s.set_thresholds(c.ltl, c.ltu);
     learnt_prob now;
-    ASSERT_TRUE(s.get_current_situation(now));
+    store_and_rebuild_situation(s, stored, c.ltl, c.ltu, now);
     prob_interval got;
     long_real inacc = 1.0L;
     bool shaped = false;

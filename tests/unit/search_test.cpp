@@ -789,19 +789,11 @@ TEST(ProbabilityCache, ThresholdRules) {
   };
   for (const cache_case& c : cases) {
     tovi_solver s;
-    random_var* q =
-        s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
-    s._probability_learning = true;
-    s.init_solver();
     learnt_prob stored;
-    ASSERT_TRUE(s.get_current_situation(stored));
-    stored._complete = true;
     stored._prob = prob_interval(c.pl, c.pu);
     stored._thresholds = prob_interval(c.tl, c.tu);
-    s.store_situation(stored);
-    s.set_thresholds(c.ltl, c.ltu);
     learnt_prob now;
-    ASSERT_TRUE(s.get_current_situation(now));
+    random_var* q = store_and_rebuild_situation(s, stored, c.ltl, c.ltu, now);
     prob_interval got;
     long_real inacc = 1.0L;
     bool shaped = true;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tovi_solver.h"
 
 namespace search_util {
@@ -248,6 +250,31 @@ inline std::vector<settings> all_settings() {
       out.push_back(c);
     }
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// The probability cache on its own.
+
+// Declares in `s` a fair randomized variable over {0, 1}, starts a solve with
+// the cache on, stores the situation of level 0 as complete with `stored`'s
+// result, thresholds and shape, sets the level's thresholds to [ltl, ltu]
+// and builds the situation now.  Returns the variable.
+inline random_var* store_and_rebuild_situation(tovi_solver& s, const learnt_prob& stored, long double ltl,
+                                                long double ltu, learnt_prob& now) {
+  random_var* q =
+      s.add_random_var({quant_value(0, prob_interval(0.5L, 0.5L)), quant_value(1, prob_interval(0.5L, 0.5L))});
+  s._probability_learning = true;
+  s.init_solver();
+  learnt_prob entry;
+  EXPECT_TRUE(s.get_current_situation(entry));
+  entry._complete = true;
+  entry._shaped = stored._shaped;
+  entry._prob = stored._prob;
+  entry._thresholds = stored._thresholds;
+  s.store_situation(entry);
+  s.set_thresholds(ltl, ltu);
+  EXPECT_TRUE(s.get_current_situation(now));
+  return q;
 }
 
 }  // namespace search_util

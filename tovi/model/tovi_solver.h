@@ -637,7 +637,7 @@ class tovi_solver {
   bool get_current_situation(learnt_prob& prob_entry);
   bool situations_are_equal(const learnt_prob& lp1, const learnt_prob& lp2) const;
   bool situation_available(const learnt_prob& situation, prob_interval& prob, long_real& inaccuracy, bool& shaped);
-  void store_situation(const learnt_prob& lp);
+  void store_situation(learnt_prob lp);
   bool learning_backtrack(prob_interval prob, long_real inaccuracy, bool shaped);
   bool solution_found_backtrack(prob_interval prob, long_real accuracy);
 

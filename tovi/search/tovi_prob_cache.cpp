@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "aux_rounding.h"
 #include "tovi_solver.h"
@@ -401,14 +402,14 @@ bool tovi_solver::situation_available(const learnt_prob& situation, prob_interva
   return false;
 }
 
-void tovi_solver::store_situation(const learnt_prob& lp) {
+void tovi_solver::store_situation(learnt_prob lp) {
   assert(_probability_learning);
   assert(learnt_probabilities.size() <= _quant_vars.size() + 1);
   assert(_dl <= _quant_vars.size());
   if (learnt_probabilities.size() <= _dl) learnt_probabilities.resize(_dl + 1);
   if (_situation_index.size() <= _dl) _situation_index.resize(_dl + 1);
   _situation_index[_dl][lp._hash].push_back(learnt_probabilities[_dl].size());
-  learnt_probabilities[_dl].push_back(lp);
+  learnt_probabilities[_dl].push_back(std::move(lp));
 }
 
 // Takes a cached result as the result of the top element.  When the level

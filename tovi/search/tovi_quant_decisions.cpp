@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "aux_rounding.h"
 #include "tovi_solver.h"
@@ -162,7 +163,7 @@ tovi_solver::cache_outcome tovi_solver::consult_quant_caches() {
         return learning_backtrack(prob, inaccuracy, shaped) ? cache_outcome::answered : cache_outcome::search_complete;
       if (!_prob_stack.back()._probs_valid && !pending_situation_at_level() &&
           _stats._num_completed_situations <= kMaxCompletedSituations)
-        store_situation(situation);
+        store_situation(std::move(situation));
     }
   }
   return cache_outcome::missed;
