@@ -627,12 +627,16 @@ THRESHOLD_SETS = [
     ["--lt=0.2", "--ut=0.7"],
     ["--accur=0.1"],
     ["--accur=0.1", "--pr-cach"],
+    ["--accur=0.05", "--pr-cach", "--heu-quant=natural"],
+    ["--accur=0.2", "--pr-cach", "--no-sdb"],
+    ["--accur=0.3", "--pr-cach", "--sol-cach"],
     ["--lt=0.5", "--ut=0.5", "--sol-cach"],
 ]
 
 RE_K = re.compile(r"^\s+k = (\d+)\s*$")
 RE_EXP = re.compile(r"^Conditional expectation\s+: \[([^,\]]+),([^\]]+)\]", re.M)
 RE_STAT = re.compile(r"^Probability of satisfaction in\s+: \[([^,\]]+),([^\]]+)\]")
+RE_ACCURACY = re.compile(r"^Accuracy of result\s+: (\S+)$", re.M)
 
 
 def parse_results(out):
@@ -699,6 +703,12 @@ class Runner:
         if not res:
             self.fault(model, opts, "no result printed", out)
             return None
+        required = [Fraction(o.split("=", 1)[1]) for o in opts if o.startswith("--accur=")]
+        if required:
+            for acc in RE_ACCURACY.findall(out):
+                if Fraction(acc) > required[-1]:
+                    self.fault(model, opts, "accuracy %s above the required %s" % (acc, required[-1]), out)
+                    return None
         for k, (lo, hi) in res.items():
             if not (0 <= lo <= hi <= 1):
                 self.fault(model, opts, "interval [%s,%s] at k=%d not inside [0,1]" % (lo, hi, k), out)

@@ -401,4 +401,148 @@ TEST(ProbabilityCacheReuse, RandomModelsAcrossSolves) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// A required accuracy: budgets handed between the values of a level.  A
+// stored result reused on a level whose earlier values already spent part
+// of the budget may spend only what they left, and what it leaves is all the
+// level hands back; else later siblings spend the same budget again.
+
+// One quantified variable of a PREFIX: its kind ('E', 'A' or 'R'), its
+// values and, for 'R', their probabilities as exact decimals.
+struct prefix_var {
+  char kind;
+  std::vector<int> values;
+  std::vector<std::string> probs;
+};
+
+struct accuracy_model {
+  std::string name;
+  std::string decl;  // lines of DECL beyond the quantified variables
+  std::vector<prefix_var> prefix;
+  std::string expr;
+  // Whether the matrix holds for the values of q0, q1, ... (with the problem
+  // variables chosen existentially).
+  bool (*holds)(const std::vector<int>& q);
+};
+
+std::string accuracy_model_text(const accuracy_model& m) {
+  std::ostringstream t;
+  t << "DECL\n" << m.decl << "PREFIX\n";
+  for (size_t i = 0; i < m.prefix.size(); ++i) {
+    const prefix_var& v = m.prefix[i];
+    t << "  " << v.kind << ". q" << i << " ";
+    if (v.kind == 'R') {
+      t << "p = [";
+      for (size_t k = 0; k < v.values.size(); ++k) t << (k ? ", " : "") << v.values[k] << " -> " << v.probs[k];
+      t << "]:\n";
+    } else {
+      t << "{";
+      for (size_t k = 0; k < v.values.size(); ++k) t << (k ? ", " : "") << v.values[k];
+      t << "}:\n";
+    }
+  }
+  t << "EXPR\n" << m.expr;
+  return t.str();
+}
+
+mpq_class prefix_value(const accuracy_model& m, std::vector<int>& q) {
+  if (q.size() == m.prefix.size()) return m.holds(q) ? 1 : 0;
+  const prefix_var& v = m.prefix[q.size()];
+  mpq_class result = v.kind == 'A' ? 1 : 0;
+  for (size_t k = 0; k < v.values.size(); ++k) {
+    q.push_back(v.values[k]);
+    const mpq_class sub = prefix_value(m, q);
+    q.pop_back();
+    if (v.kind == 'E' && sub > result) result = sub;
+    if (v.kind == 'A' && sub < result) result = sub;
+    if (v.kind == 'R') result += program_run::decimalToRational(v.probs[k]) * sub;
+  }
+  return result;
+}
+
+const std::vector<accuracy_model>& accuracy_models() {
+  static const std::vector<accuracy_model> models = {
+      // Exact value 7/8; --accur=0.2 --pr-cach ended on an assertion.
+      {"random, existential, four random levels", "",
+       {{'R', {0, 1, 2}, {"0.2", "0.3", "0.5"}},
+        {'E', {0, 1, 2}, {}},
+        {'R', {0, 2}, {"0.25", "0.75"}},
+        {'R', {0, 2}, {"0.5", "0.5"}},
+        {'R', {0, 1, 2}, {"0.2", "0.3", "0.5"}},
+        {'R', {0, 2}, {"0.5", "0.5"}}},
+       "  q0 = 2 -> q0 + q2 >= 3;\n  q1 + q2 + q3 + q4 + q5 != 9;\n",
+       [](const std::vector<int>& q) { return (q[0] != 2 || q[0] + q[2] >= 3) && q[1] + q[2] + q[3] + q[4] + q[5] != 9; }},
+      // Exact value 1; --accur=0.1 --pr-cach ended on an assertion.
+      {"two existential, two random levels", "  int [0, 4] x0;\n",
+       {{'E', {0, 2}, {}}, {'E', {0, 1, 2}, {}}, {'R', {0, 2}, {"0.3", "0.7"}}, {'R', {0, 2}, {"0.1", "0.9"}}},
+       "  q0 + q1 + q2 + q3 = x0;\n", [](const std::vector<int>& q) { return q[0] + q[1] + q[2] + q[3] <= 4; }},
+      {"random levels before an existential one", "",
+       {{'R', {0, 1}, {"0.3", "0.7"}}, {'R', {0, 1, 2}, {"0.5", "0.25", "0.25"}}, {'E', {0, 1, 2}, {}}},
+       "  q0 + q1 != q2 + 1;\n  q2 <= q0 + 1;\n",
+       [](const std::vector<int>& q) { return q[0] + q[1] != q[2] + 1 && q[2] <= q[0] + 1; }},
+      {"alternating existential and random levels", "",
+       {{'E', {0, 1}, {}},
+        {'R', {0, 1}, {"0.4", "0.6"}},
+        {'E', {0, 1, 2}, {}},
+        {'R', {0, 1, 2}, {"0.2", "0.3", "0.5"}},
+        {'R', {0, 1}, {"0.5", "0.5"}}},
+       "  q0 + q1 + q2 + q3 + q4 != 3;\n  q2 != q3;\n",
+       [](const std::vector<int>& q) { return q[0] + q[1] + q[2] + q[3] + q[4] != 3 && q[2] != q[3]; }},
+      {"random, universal, random", "",
+       {{'R', {0, 1}, {"0.5", "0.5"}}, {'A', {0, 1}, {}}, {'R', {0, 1, 2}, {"0.3", "0.3", "0.4"}},
+        {'R', {0, 1}, {"0.25", "0.75"}}},
+       "  q0 + q1 + q2 + q3 >= 2;\n",
+       [](const std::vector<int>& q) { return q[0] + q[1] + q[2] + q[3] >= 2; }},
+      {"random levels only, many equal situations", "",
+       {{'R', {0, 1}, {"0.5", "0.5"}},
+        {'R', {0, 1}, {"0.3", "0.7"}},
+        {'R', {0, 1, 2}, {"0.2", "0.3", "0.5"}},
+        {'R', {0, 1}, {"0.6", "0.4"}},
+        {'R', {0, 1, 2}, {"0.1", "0.6", "0.3"}}},
+       "  q0 + q1 + q2 + q3 + q4 != 4;\n  q2 + q4 != 1;\n",
+       [](const std::vector<int>& q) { return q[0] + q[1] + q[2] + q[3] + q[4] != 4 && q[2] + q[4] != 1; }},
+  };
+  return models;
+}
+
+TEST(ProbabilityCacheAccuracy, ExactValuesOfTheModels) {
+  std::vector<int> q;
+  EXPECT_TRUE(prefix_value(accuracy_models()[0], q) == mpq_class(7, 8));
+  EXPECT_TRUE(prefix_value(accuracy_models()[1], q) == 1);
+}
+
+// Every run ends normally, prints an accuracy within the required one and
+// an interval that encloses the exact value, with and without the cache.
+TEST(ProbabilityCacheAccuracy, WithinTheRequiredAccuracyAndEnclosing) {
+  for (const accuracy_model& m : accuracy_models()) {
+    std::vector<int> q;
+    const mpq_class exact = prefix_value(m, q);
+    const std::string text = accuracy_model_text(m);
+    for (const char* accur : {"0.05", "0.1", "0.15", "0.2", "0.25", "0.3"}) {
+      for (const char* cache : {"", " --pr-cach"}) {
+        const std::string args = std::string("--pdpos=15 --accur=") + accur + cache;
+        const std::string where = m.name + ", " + args;
+        int status = 0;
+        const std::string out = program_run::runOnModel(text, args, "prob_cache_accur", status);
+        ASSERT_EQ(status, 0) << where << "\n" << out;
+        const std::string probability_line = "Probability of satisfaction in         : [";
+        const std::string accuracy_line = "Accuracy of result                     : ";
+        const size_t p = out.find(probability_line), a = out.find(accuracy_line);
+        ASSERT_NE(p, std::string::npos) << where << "\n" << out;
+        ASSERT_NE(a, std::string::npos) << where << "\n" << out;
+        const size_t low_start = p + probability_line.size();
+        const size_t comma = out.find(',', low_start), close = out.find(']', comma);
+        const mpq_class low = program_run::decimalToRational(out.substr(low_start, comma - low_start));
+        const mpq_class up = program_run::decimalToRational(out.substr(comma + 1, close - comma - 1));
+        const size_t acc_start = a + accuracy_line.size();
+        const mpq_class accuracy =
+            program_run::decimalToRational(out.substr(acc_start, out.find('\n', acc_start) - acc_start));
+        EXPECT_TRUE(low <= exact && exact <= up) << where << ": [" << low.get_d() << ", " << up.get_d()
+                                                 << "] misses " << exact.get_d();
+        EXPECT_TRUE(accuracy <= program_run::decimalToRational(accur)) << where << ": accuracy " << accuracy.get_d();
+      }
+    }
+  }
+}
+
 }  // namespace

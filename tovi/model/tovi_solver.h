@@ -74,6 +74,9 @@ class tovi_solver {
     bool _shaped;
     long_real _shaped_up_reach;
     long_real _shaped_low_reach;
+    // Names the subtree the element stands for (0 for the root): a cached
+    // situation is completed only by the subtree that stored it.
+    uint64_t _subtree_id;
 
     prob_info()
         : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {}
@@ -82,7 +85,7 @@ class tovi_solver {
           _prob_res_for_each_branch_next_dl(0.0L), _prob_res_remaining_next_dl(0.0L), _saved_resolution(0.0L),
           _current_inaccuracy(0.0L), _weight_current_subtree_max(1.0L), _weight_current_subtree_actual(1.0L),
           _exp_val(0.0, 0.0), _thresholds_exp(-1e9, 1e9), _exp_val_valid(false), _domain_exp_val(-1e9, 1e9),
-          _closed_early(false), _shaped(false), _shaped_up_reach(-1.0L), _shaped_low_reach(2.0L) {}
+          _closed_early(false), _shaped(false), _shaped_up_reach(-1.0L), _shaped_low_reach(2.0L), _subtree_id(0) {}
     prob_info(const exp_val_interval& exp_val, const exp_val_interval& thresholds_exp, bool exp_val_valid)
         : prob_info(prob_interval(0.0L, 0.0L), prob_interval(0.0L, 1.0L), /*probs_valid=*/false) {
       _exp_val = exp_val;
@@ -528,6 +531,7 @@ class tovi_solver {
   // Per level, the reference of its situations' closed clauses; emptied
   // together with `learnt_probabilities`, kept when a level is undone.
   std::vector<situation_reference> _situation_refs;
+  uint64_t _subtrees_opened = 0;  // subtrees opened so far, the last one's `_subtree_id`
   // Empties the probability cache.
   void clear_probability_cache();
   bool _dont_split_mode;  // no variable is split: a solve only propagates (range estimation)
@@ -713,6 +717,13 @@ class tovi_solver {
 
   // Search helpers.
   long_real budget_of_top_branch() const;
+  // The budget left for the values of the top level's variable not yet
+  // tried: the whole branch budget until a value was tried; afterwards, on a
+  // randomized level, what the tried values left of it (an extremum level
+  // gives each value the whole budget).
+  long_real budget_of_untried_values() const;
+  // Pushes the element of a newly opened subtree and names it.
+  void push_subtree(const prob_info& child);
   void close_root_after_conflict();
   void abandon_search();
   void mark_solution_node(const prob_interval& prob, long_real inaccuracy);

@@ -65,9 +65,11 @@ struct learnt_prob {
   // Hash of everything situations_are_equal compares, so that a lookup
   // compares only situations that can be equal.
   size_t _hash;
+  // The subtree (`prob_info::_subtree_id`) whose result completes the entry.
+  uint64_t _subtree_id;
 
   learnt_prob()
-      : _complete(false), _prob(), _thresholds(), _inaccuracy(0.0L), _shaped(false), _hash(0) {}
+      : _complete(false), _prob(), _thresholds(), _inaccuracy(0.0L), _shaped(false), _hash(0), _subtree_id(0) {}
 };
 
 // What the trail of one decision level adds to the situations of the

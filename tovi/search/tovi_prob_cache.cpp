@@ -360,7 +360,9 @@ bool tovi_solver::situation_available(const learnt_prob& situation, prob_interva
   if (_dl >= learnt_probabilities.size() || learnt_probabilities[_dl].empty()) return false;
   assert(!situation._complete);
   if (_prob_stack.size() == 1) assert(_dl == 0);
-  const long_real res = budget_of_top_branch();
+  // A stored result stands for the values still untried, so it may spend
+  // only what the values tried before left of the level's budget.
+  const long_real res = budget_of_untried_values();
   const long_real weight = _prob_stack.back()._weight_current_subtree_actual;
   const std::vector<learnt_prob>& list = learnt_probabilities[_dl];
   const long_real LTL = situation._thresholds._prob_low, LTU = situation._thresholds._prob_up;
@@ -408,6 +410,7 @@ void tovi_solver::store_situation(learnt_prob lp) {
   assert(_dl <= _quant_vars.size());
   if (learnt_probabilities.size() <= _dl) learnt_probabilities.resize(_dl + 1);
   if (_situation_index.size() <= _dl) _situation_index.resize(_dl + 1);
+  lp._subtree_id = _prob_stack.back()._subtree_id;
   _situation_index[_dl][lp._hash].push_back(learnt_probabilities[_dl].size());
   learnt_probabilities[_dl].push_back(std::move(lp));
 }
@@ -415,7 +418,9 @@ void tovi_solver::store_situation(learnt_prob lp) {
 // Takes a cached result as the result of the top element.  When the level
 // already holds results of values tried before, the cached result stands for
 // the values still open (its situation lists exactly them), so it is combined
-// by the level's own rule: maximum, minimum or sum.
+// by the level's own rule: maximum, minimum or sum.  saved_resol is what the
+// result leaves of the budget of the untried values
+// (`budget_of_untried_values`).
 void tovi_solver::take_cached_result(const prob_interval& prob, long_real inaccuracy, long_real saved_resol,
                                      bool shaped) {
   prob_info& top = _prob_stack.back();
@@ -434,30 +439,36 @@ void tovi_solver::take_cached_result(const prob_interval& prob, long_real inaccu
   fold_shapedness(top, prob, shaped, level_var);
   long_real low, up;
   const prob_interval old = top._prob;
-  if (level_var->is_exist_var()) {
-    low = std::max(old._prob_low, prob._prob_low);
-    up = std::max(old._prob_up, prob._prob_up);
+  if (level_var->is_exist_var() || level_var->is_forall_var()) {
+    if (level_var->is_exist_var()) {
+      low = std::max(old._prob_low, prob._prob_low);
+      up = std::max(old._prob_up, prob._prob_up);
+    } else {
+      low = std::min(old._prob_low, prob._prob_low);
+      up = std::min(old._prob_up, prob._prob_up);
+    }
+    // Every value of an extremum level has the whole budget: the level
+    // spends what its costliest branch spent.
     top._current_inaccuracy = std::max(top._current_inaccuracy, inaccuracy);
-  } else if (level_var->is_forall_var()) {
-    low = std::min(old._prob_low, prob._prob_low);
-    up = std::min(old._prob_up, prob._prob_up);
-    top._current_inaccuracy = std::max(top._current_inaccuracy, inaccuracy);
+    top._saved_resolution = std::min(top._saved_resolution, saved_resol);
   } else {
     low = aux::add_down(old._prob_low, prob._prob_low);
     up = aux::add_up(old._prob_up, prob._prob_up);
     top._current_inaccuracy = aux::add_up(top._current_inaccuracy, inaccuracy);
+    // The cached result used up the untried values' share; what it left is
+    // all the level still has to hand back.
+    top._saved_resolution = saved_resol;
+    top._prob_res_remaining_next_dl = 0.0L;
   }
   if (low > 1.0L) low = 1.0L;
   if (up > 1.0L) up = 1.0L;
   if (top._current_inaccuracy > 1.0L) top._current_inaccuracy = 1.0L;
   top._prob = prob_interval(low, up);
-  // The budget of the open values is not returned: keeping less than could
-  // be kept only makes later cuts rarer.
 }
 
 bool tovi_solver::learning_backtrack(prob_interval prob, long_real inaccuracy, bool shaped) {
   assert(!_prob_stack.empty() && _prob_stack.size() == _dl + 1);
-  const long_real res = budget_of_top_branch();
+  const long_real res = budget_of_untried_values();
   long_real saved_resol = aux::sub_down(res, aux::mul_up(_prob_stack.back()._weight_current_subtree_actual, inaccuracy));
   assert(saved_resol >= 0.0L);
   if (saved_resol < 0.0L) saved_resol = 0.0L;

@@ -97,6 +97,11 @@ void tovi_solver::complete_learnt_situation() {
   if (i >= learnt_probabilities.size() || learnt_probabilities[i].empty()) return;
   learnt_prob& lp = learnt_probabilities[i].back();
   if (lp._complete) return;
+  // Entries are stored only when a subtree is entered first and nothing is
+  // pending on its level, and subtrees close only here, so the pending entry
+  // is the closing subtree's own; another subtree's result would be cached
+  // under a situation it does not belong to.
+  assert(lp._subtree_id == _prob_stack.back()._subtree_id && "pending situation belongs to the closing subtree");
   lp._complete = true;
   ++_stats._num_completed_situations;
   lp._prob = _prob_stack.back()._prob;

@@ -105,7 +105,7 @@ bool tovi_solver::close_zero_probability_branch(quant_var* p_var, const quant_va
     child._domain_exp_val = top._domain_exp_val;
     child._exp_val_valid = true;
   }
-  _prob_stack.push_back(child);
+  push_subtree(child);
   increase_decision_level();
   if (_solution_learning) _solution_tree.branch(v._val);
   fix_quant_value(p_var, v._val);
@@ -354,8 +354,13 @@ tovi_solver::subtree_verdict tovi_solver::child_in_expectation_mode(quant_var* p
   return verdict;
 }
 
-void tovi_solver::open_subtree(quant_var* p_var, const quant_value& v, const prob_info& child) {
+void tovi_solver::push_subtree(const prob_info& child) {
   _prob_stack.push_back(child);
+  _prob_stack.back()._subtree_id = ++_subtrees_opened;
+}
+
+void tovi_solver::open_subtree(quant_var* p_var, const quant_value& v, const prob_info& child) {
+  push_subtree(child);
   increase_decision_level();
   if (_solution_learning && !_expected_value) _solution_tree.branch(v._val);
   assert(_prob_stack.back()._weight_current_subtree_max >= _prob_stack.back()._weight_current_subtree_actual);

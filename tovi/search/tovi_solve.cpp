@@ -47,6 +47,14 @@ long_real tovi_solver::budget_of_top_branch() const {
   return _prob_stack[_prob_stack.size() - 2]._prob_res_for_each_branch_next_dl;
 }
 
+long_real tovi_solver::budget_of_untried_values() const {
+  const prob_info& top = _prob_stack.back();
+  if (!top._probs_valid || _dl >= _quant_vars.size() || !_quant_vars[_dl]->is_random_var())
+    return budget_of_top_branch();
+  // The next decision would share exactly this among the untried values.
+  return aux::add_down(top._prob_res_remaining_next_dl, top._saved_resolution);
+}
+
 // A conflict on level 0 ends the search: the values of the root's variable
 // not yet tried are all refuted.  For a universal variable the minimum over
 // its values is then 0, whatever was folded before.
