@@ -9,9 +9,11 @@
 #       build-fuzz/corpus fuzz/corpus
 #
 # osprel_road_fuzz: the whole road of a run (parse, preprocessing,
-# translation, solve under a small decision budget).  Both detect leaks: a
-# run ended by a refusal frees everything it held.
-#   build-fuzz/osprel_road_fuzz -max_total_time=600 -timeout=30 \
+# translation, solve under a small decision budget); the first byte of an
+# input chooses the run's options (see osprel_road_fuzz.cpp), the rest is the
+# model.  Both detect leaks: a run ended by a refusal frees everything it
+# held.
+#   build-fuzz/osprel_road_fuzz -max_total_time=1200 -timeout=30 \
 #       -artifact_prefix=build-fuzz/ build-fuzz/road-corpus fuzz/corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."

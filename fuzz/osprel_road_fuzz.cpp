@@ -1,9 +1,29 @@
-// libFuzzer target for the whole road of a run: any byte string is a model
-// file, which the program's own run (runOsprel) parses, preprocesses,
-// translates and solves, unwound to depth 2 at most and with a small budget
-// of decisions per solve.  The length of the input picks one of a few option
-// sets, so that the caches, the strong satisfaction check and a later start
-// depth are reached as well.
+// libFuzzer target for the whole road of a run.  The first byte of an input
+// chooses the options of the run, one bit each; the rest is the model file,
+// which the program's own run (runOsprel) parses, preprocesses, translates
+// and solves, unwound to depth 2 at most and with a small budget of
+// decisions per solve.
+//
+//   bit 0     --pr-cach
+//   bit 1     --sol-cach
+//   bit 2     --no-appr-sol
+//   bit 3     --no-pur-quant
+//   bit 4     --no-sdb
+//   bits 5-6  0: the default value order (exceed-ut)
+//             1: --heu-quant=miss-lt
+//             2: --heu-quant=natural
+//             3: the default value order, with what reaches the rest of
+//                the driver: --strongsat --heu=vsids --start-depth=1
+//                --dont-stop
+//   bit 7     --lt=0.2 --ut=0.8 --accur=0.1
+//
+// An empty input is the empty model under the options of a zero byte.
+// Because the options sit in a byte of their own, a mutation of the model
+// keeps them, and every combination is one mutation of that byte away: the
+// caches' reuse code depends on the thresholds, the accuracy, purification,
+// backjumping and the value order together.  --heu-quant=random is left
+// out: the solver seeds rand() from the clock whenever it is built, so an
+// input that found something with it would not find it again when replayed.
 //
 // Every end of a run because of its model (a refused model, a refused
 // construct, an overflow, the exit handler of the solver) goes through
@@ -11,6 +31,10 @@
 // are freed, and the next input follows in the same process.  Crashes,
 // failed assertions, sanitizer reports and leaks are what this target looks
 // for.  fuzz/osprel_road_replay.cpp feeds files to the same entry point.
+//
+// With OSPREL_FUZZ_STDOUT set, the runs' reports are shown, each after the
+// options it ran with, so that a finding can be run again by the program:
+// the model is the input without its first byte.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +55,7 @@ namespace {
 
 // The model file of this process, rewritten for each input.
 std::string model_path;
+bool show_reports = false;
 
 void removeModelFile() {
   if (!model_path.empty()) std::remove(model_path.c_str());
@@ -39,12 +65,29 @@ void removeModelFile() {
 // solutions, few enough that one input takes milliseconds.
 const aux::card kDecisionBudget = 256;
 
-const std::vector<std::vector<std::string>> kOptionSets = {
-    {"--max-depth=2"},
-    {"--max-depth=2", "--strongsat", "--heu=vsids"},
-    {"--max-depth=2", "--pr-cach", "--sol-cach", "--accur=0.1"},
-    {"--start-depth=1", "--max-depth=2", "--dont-stop", "--heu-quant=miss-lt"},
-};
+std::vector<std::string> optionsOf(uint8_t bits) {
+  std::vector<std::string> options = {"--max-depth=2"};
+  if (bits & 0x01) options.push_back("--pr-cach");
+  if (bits & 0x02) options.push_back("--sol-cach");
+  if (bits & 0x04) options.push_back("--no-appr-sol");
+  if (bits & 0x08) options.push_back("--no-pur-quant");
+  if (bits & 0x10) options.push_back("--no-sdb");
+  switch ((bits >> 5) & 0x03) {
+    case 1:
+      options.push_back("--heu-quant=miss-lt");
+      break;
+    case 2:
+      options.push_back("--heu-quant=natural");
+      break;
+    case 3:
+      options.insert(options.end(), {"--strongsat", "--heu=vsids", "--start-depth=1", "--dont-stop"});
+      break;
+    default:
+      break;
+  }
+  if (bits & 0x80) options.insert(options.end(), {"--lt=0.2", "--ut=0.8", "--accur=0.1"});
+  return options;
+}
 
 }  // namespace
 
@@ -61,7 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   model_path = name;
   std::atexit(removeModelFile);
   // The runs' reports would only slow the fuzzer down.
-  if (std::getenv("OSPREL_FUZZ_STDOUT") == nullptr) {
+  show_reports = std::getenv("OSPREL_FUZZ_STDOUT") != nullptr;
+  if (!show_reports) {
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, 1);
   }
@@ -69,13 +113,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t bits = size > 0 ? data[0] : 0;
+  const size_t skip = size > 0 ? 1 : 0;
   {
     std::ofstream model(model_path, std::ios::binary | std::ios::trunc);
-    model.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    model.write(reinterpret_cast<const char*>(data + skip), static_cast<std::streamsize>(size - skip));
   }
   std::vector<std::string> args = {"--i", model_path};
-  const std::vector<std::string>& options = kOptionSets[size % kOptionSets.size()];
+  const std::vector<std::string> options = optionsOf(bits);
   args.insert(args.end(), options.begin(), options.end());
+  if (show_reports) {
+    std::cout << "options:";
+    for (const std::string& o : options) std::cout << ' ' << o;
+    std::cout << std::endl;
+  }
   (void)runOsprelInHarness(args, kDecisionBudget);
   return 0;
 }

@@ -1,8 +1,10 @@
 // Replays files through the whole-road fuzz entry point (osprel_road_fuzz.cpp)
 // without libFuzzer: every file named, and every regular file of every
-// directory named, in name order.  Ends with status 0 when every run ended
-// normally or through its exit hook; a crash or a sanitizer report ends it
-// otherwise.  `make test` runs it on fuzz/corpus, also in the sanitizer build.
+// directory named, in name order.  A file is read as the fuzzer reads an
+// input: its first byte chooses the options, the rest is the model.  Ends
+// with status 0 when every run ended normally or through its exit hook; a
+// crash or a sanitizer report ends it otherwise.  `make test` runs it on
+// fuzz/corpus, also in the sanitizer build.
 //   osprel_road_replay fuzz/corpus [more files or directories]
 #include <dirent.h>
 #include <sys/stat.h>
