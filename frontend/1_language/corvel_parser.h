@@ -101,8 +101,9 @@ std::string printableBytes(const char* bytes, size_t length);
 namespace tovi_frontend {
 
 // The deepest formula part a model may have, counted in levels of its tree,
-// the chain of its constraints one level per constraint.  A deeper one ends
-// the parse with "The formula is nested too deeply ..." and status 1: every
+// the chain of its constraints one level per constraint, so also the most
+// constraints a part may hold.  A deeper one ends the parse with "The
+// formula is too long or nested too deeply ..." and status 1: every
 // pass over the tree recurses once per level, and this depth fits the stack
 // of a run (see large_stack.h) many times over.
 constexpr uint64_t kMaxFormulaDepth = 2000000;

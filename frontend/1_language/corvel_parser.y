@@ -35,6 +35,7 @@ struct ProbabilityRecord {
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,8 +269,10 @@ uint64_t takeDepth(const Node* node) {
 }
 
 [[noreturn]] void refuseDeepNesting() {
-  std::cout << "The formula is nested too deeply (more than " << kMaxFormulaDepth
-            << " levels) at line " << yylineno << "." << std::endl;
+  // A flat list of constraints reaches the bound too (a level per
+  // constraint), so the message names both.
+  std::cout << "The formula is too long or nested too deeply (more than " << kMaxFormulaDepth
+            << " constraints or nesting levels in one part) at line " << yylineno << "." << std::endl;
   corvel_exit(1);
 }
 
@@ -309,6 +312,60 @@ void appendFormulaPart(Node* part) {
   help_nodes.push_back(part);
   corvel_parse_tree.push_back(new Andexp(&help_nodes));
   help_nodes.clear();
+}
+
+// The formula part being read, set by its keyword.
+enum class FormulaPart { expr, a_formula, b_formula, init, trans, target };
+FormulaPart part_being_read = FormulaPart::expr;
+// The names whose primed instance was warned about in the part being read:
+// one warning per name.
+std::set<std::string> warned_primed_names;
+
+void startPart(FormulaPart part) {
+  part_being_read = part;
+  warned_primed_names.clear();
+}
+
+const char* keywordOf(FormulaPart part) {
+  switch (part) {
+    case FormulaPart::expr: return "EXPR";
+    case FormulaPart::a_formula: return "A_FORMULA";
+    case FormulaPart::b_formula: return "B_FORMULA";
+    case FormulaPart::init: return "INIT";
+    case FormulaPart::trans: return "TRANS";
+    case FormulaPart::target: return "TARGET";
+  }
+  return "";
+}
+
+// A primed name stands for the instance of the next step, and only the
+// transition relation ties that step to the current one.  In every other
+// part but INIT such an instance is a variable that nothing constrains: in
+// TARGET it names a step the unwinding has not reached yet, in a formula
+// without steps it is just one more free variable.  Either way the answer
+// would be wrong without a sign, so the model is refused.  In INIT it
+// constrains step 1 together with TRANS, which a model may mean; it is read
+// as written, with a warning.  A defined constant has one value at every
+// step, primed or not, and is left alone.  The name stays with the caller
+// (on the parser's stack, should the run end here).  The texts stay as they
+// are; scripts match them.
+void checkPrimedName(const char* name, int64_t line) {
+  if (CorvelDefineMap.isInserted(name)) return;
+  switch (part_being_read) {
+    case FormulaPart::trans:
+      return;
+    case FormulaPart::init:
+      if (warned_primed_names.insert(name).second) {
+        std::cerr << "Warning: the primed variable " << name << "' at line " << line
+                  << " in INIT constrains step 1, not the initial step." << std::endl;
+      }
+      return;
+    default:
+      std::cout << "The primed variable " << name << "' at line " << line
+                << " stands for the next step, which only TRANS relates to the current one; it is not allowed in "
+                << keywordOf(part_being_read) << "." << std::endl;
+      corvel_exit(1);
+  }
 }
 
 Node* numericVariable(char* name, bool is_int, bool primed) {
@@ -354,10 +411,11 @@ Node* pseudoBooleanSummand(char* name, bool primed) {
 Node* power(Node* base, Node* exponent) {
   Integerconst* n = dynamic_cast<Integerconst*>(exponent);
   if (n == nullptr) {
-    std::cerr << "The input file contained ";
+    // The whole sentence goes where every other error of the model file
+    // goes, to standard output, so that neither stream holds half of it.
+    std::cout << "The input file contained ";
     Prettyprinter(&std::cout).print(exponent);
-    std::cout.flush();
-    std::cerr << " as an exponent." << std::endl;
+    std::cout << " as an exponent." << std::endl;
     yyerror("Currently, exponents must be integer constants.");
   }
   return nested(new Powerexp(base, n));
@@ -369,11 +427,13 @@ Node* power(Node* base, Node* exponent) {
 %token <i_val> INTNUM 258
 %token <r_val> RATNUM 259
 %token <s_val> IDENT 260 BOOLVAR 261 FLOATVAR 262 INTVAR 263
+// A prime carries the line it stands on.
+%token <i_val> PRIME 301
 %token MIN 264 MAX 265 LN 266 EXP 267 ABS 268 POW 269 NRT 270 COS 271 SIN 272
 %token INF 273 NINF 274 DEFINE 275 LBRACK 276 RBRACK 277 LPAREN 278 RPAREN 279
 %token LBRACE 280 RBRACE 281 TILDE 282 AND 283 XOR 284 OR 285 NAND 286 NOR 287 NXOR 288
 %token RIMPL 289 LIMPL 290 BIIMPL 291 NOT 292 EXPR 293 DECL 294 TARGET 295 TRANS 296
-%token INT 297 FLOAT 298 INIT 299 BOOLE 300 PRIME 301 FALSE 302 TRUE 303
+%token INT 297 FLOAT 298 INIT 299 BOOLE 300 FALSE 302 TRUE 303
 %token LT 304 LE 305 EQ 306 NE 307 GE 308 GT 309 PLUS 310 MINUS 311 TIMES 312 DIV 313
 %token DDOT 314 PREFIX 315 DISTR 316 EXISTS 317 FORALL 318 RANDOM 319 PKEY 320
 %token AFORM 321 BFORM 322
@@ -404,19 +464,29 @@ Node* power(Node* base, Node* exponent) {
 // A formula part is appended when the keyword after it (or the end of the
 // input) has been seen, so the parts stand in the order of the file.
 model
-  : DECL declarations EXPR formula_part
+  : DECL declarations expr_keyword formula_part
       { appendFormulaPart($4); }
-  | DECL declarations EXPR AFORM formula_part { appendFormulaPart($5); } BFORM formula_part
+  | DECL declarations expr_keyword a_formula_keyword formula_part { appendFormulaPart($5); }
+    b_formula_keyword formula_part
       { appendFormulaPart($8); }
-  | DECL declarations PREFIX quantifier_prefix EXPR formula_part
+  | DECL declarations PREFIX quantifier_prefix expr_keyword formula_part
       { appendFormulaPart($6); }
-  | DECL declarations INIT formula_part { appendFormulaPart($4); }
-    TRANS formula_part { appendFormulaPart($7); } TARGET formula_part
+  | DECL declarations init_keyword formula_part { appendFormulaPart($4); }
+    trans_keyword formula_part { appendFormulaPart($7); } target_keyword formula_part
       { appendFormulaPart($10); }
-  | DECL declarations INIT formula_part { appendFormulaPart($4); }
-    DISTR quantifier_prefix TRANS formula_part { appendFormulaPart($9); } TARGET formula_part
+  | DECL declarations init_keyword formula_part { appendFormulaPart($4); }
+    DISTR quantifier_prefix trans_keyword formula_part { appendFormulaPart($9); } target_keyword formula_part
       { appendFormulaPart($12); }
   ;
+
+// The keyword of a formula part tells the actions of its primed names which
+// part they stand in.
+expr_keyword       : EXPR     { startPart(FormulaPart::expr); } ;
+a_formula_keyword  : AFORM    { startPart(FormulaPart::a_formula); } ;
+b_formula_keyword  : BFORM    { startPart(FormulaPart::b_formula); } ;
+init_keyword       : INIT     { startPart(FormulaPart::init); } ;
+trans_keyword      : TRANS    { startPart(FormulaPart::trans); } ;
+target_keyword     : TARGET   { startPart(FormulaPart::target); } ;
 
 declarations
   : %empty
@@ -579,7 +649,7 @@ formula
   | TRUE                       { $$ = new Boolconst(true); }
   | FALSE                      { $$ = new Boolconst(false); }
   | BOOLVAR                    { $$ = new Boolvar($1, false); releaseText($1); }
-  | BOOLVAR PRIME              { $$ = new Boolvar($1, true); releaseText($1); }
+  | BOOLVAR PRIME              { checkPrimedName($1, $2); $$ = new Boolvar($1, true); releaseText($1); }
   | formula AND formula        { $$ = nested(new Andexp($1, $3)); }
   | formula OR formula         { $$ = nested(new Orexp($1, $3)); }
   | formula XOR formula        { $$ = nested(new Xorexp($1, $3)); }
@@ -631,7 +701,7 @@ pb_comparison
 
 pb_literal
   : BOOLVAR         { $$ = pseudoBooleanSummand($1, false); }
-  | BOOLVAR PRIME   { $$ = pseudoBooleanSummand($1, true); }
+  | BOOLVAR PRIME   { checkPrimedName($1, $2); $$ = pseudoBooleanSummand($1, true); }
   ;
 
 pb_sum
@@ -668,8 +738,8 @@ term
 numeric_variable
   : INTVAR           { $$ = numericVariable($1, true, false); }
   | FLOATVAR         { $$ = numericVariable($1, false, false); }
-  | INTVAR PRIME     { $$ = numericVariable($1, true, true); }
-  | FLOATVAR PRIME   { $$ = numericVariable($1, false, true); }
+  | INTVAR PRIME     { checkPrimedName($1, $2); $$ = numericVariable($1, true, true); }
+  | FLOATVAR PRIME   { checkPrimedName($1, $2); $$ = numericVariable($1, false, true); }
   ;
 
 %%

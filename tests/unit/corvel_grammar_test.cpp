@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CorvelGrammar, AutomatonHas298StatesAndNoConflict) {
+TEST(CorvelGrammar, AutomatonHas304StatesAndNoConflict) {
   std::string report = corvel_test::readFile(std::string(OSPREL_GENERATED_DIR) +
                                              "/corvel_parser.output");
   ASSERT_FALSE(report.empty());
@@ -23,7 +23,7 @@ TEST(CorvelGrammar, AutomatonHas298StatesAndNoConflict) {
       ++states;
     }
   }
-  EXPECT_EQ(states, 298);
+  EXPECT_EQ(states, 304);
 }
 
 }  // namespace

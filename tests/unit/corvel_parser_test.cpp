@@ -25,13 +25,14 @@ using tovi_frontend::Node;
 
 namespace {
 
-const char kDecl[] = "DECL\nboole u, v, w, a, b;\nfloat [0, 1] x, y;\nint [0, 9] k;\nEXPR\n";
+const char kDecl[] = "DECL\nboole u, v, w, a, b;\nfloat [0, 1] x, y;\nint [0, 9] k;\nINIT\ntrue;\nTRANS\n";
 
-// Parses one formula part in process and returns it printed.
+// Parses one formula as the transition relation, where primed names may
+// stand, in process and returns it printed.
 std::string parseFormula(const std::string& formula) {
-  CORVELParseTree tree((kDecl + formula + ";\n").c_str(), false, false);
-  EXPECT_EQ(tree.getTree()->size(), 1u);
-  return show(tree.getTree()->at(0));
+  CORVELParseTree tree((kDecl + formula + ";\nTARGET\ntrue;\n").c_str(), false, false);
+  EXPECT_EQ(tree.getTree()->size(), 3u);
+  return show(tree.getTree()->at(1));
 }
 
 TEST(CorvelParser, PrecedenceAndAssociativity) {
@@ -237,7 +238,7 @@ TEST(CorvelParser, ProbabilitiesAreEnclosed) {
 TEST(CorvelParser, DefinedConstants) {
   CORVELParseTree tree(
       "DECL define lim = 4; define m3 = -3; define d = lim; define h = -0.25;\n"
-      "int [-lim, lim] k; float [h, -h] x;\nEXPR lim + lim > k; x' < d';",
+      "int [-lim, lim] k; float [h, -h] x;\nINIT true; TRANS lim + lim > k; x' < d'; TARGET true;",
       false, false);
   EXPECT_EQ(showBounds(),
             "( -4  <= k )\n( k <= 4  )\n( ( -1 / 4 ) <= x )\n( x <= ( 1 / 4 ) )\n");
@@ -247,7 +248,7 @@ TEST(CorvelParser, DefinedConstants) {
                            "h = ( -1 / 4 )\n"}) {
     EXPECT_NE(table.str().find(line), std::string::npos) << line;
   }
-  Node* part = tree.getTree()->at(0);
+  Node* part = tree.getTree()->at(1);
   EXPECT_EQ(show(part), "( ( ( ( 4 / 1 ) + ( 4 / 1 ) ) > k ) and\n( x' < ( 4 / 1 ) ) )");
   // Every use of a constant is a node of its own.
   Node* sum = part->getChild(0)->getChild(0);
@@ -398,8 +399,8 @@ TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   // The negations and the variable: exactly the limit.
   RunResult fine = corvel_test::parseInChild(head + std::string(limit - 1, '!') + "a;");
   EXPECT_EQ(fine.status, 0) << fine.out;
-  const std::string refused = "The formula is nested too deeply (more than " + std::to_string(limit) +
-                              " levels) at line 1.\n";
+  const std::string refused = "The formula is too long or nested too deeply (more than " + std::to_string(limit) +
+                              " constraints or nesting levels in one part) at line 1.\n";
   RunResult deep = corvel_test::parseInChild(head + std::string(limit, '!') + "a;");
   EXPECT_EQ(deep.status, 1);
   EXPECT_EQ(deep.out, refused);
@@ -410,8 +411,8 @@ TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   chain += "\n!a;";
   RunResult too_long = corvel_test::parseInChild(chain);
   EXPECT_EQ(too_long.status, 1);
-  EXPECT_EQ(too_long.out, "The formula is nested too deeply (more than " + std::to_string(limit) +
-                              " levels) at line 2.\n");
+  EXPECT_EQ(too_long.out, "The formula is too long or nested too deeply (more than " + std::to_string(limit) +
+                              " constraints or nesting levels in one part) at line 2.\n");
   // The parser's own stacks have a bound too, of ten million entries.
   std::string parse_deep = head + std::string(10000001, '(') + "x" + std::string(10000001, ')') + " > 0;";
   RunResult exhausted = corvel_test::parseInChild(parse_deep);
@@ -441,8 +442,8 @@ TEST(CorvelParser, TermDepthLimit) {
                           " levels) at line 2.\n");
   RunResult formula = corvel_test::parseInChild(head + negations(limit) + " > 0;");
   EXPECT_EQ(formula.status, 1);
-  EXPECT_EQ(formula.out, "The formula is nested too deeply (more than " + std::to_string(limit) +
-                             " levels) at line 2.\n");
+  EXPECT_EQ(formula.out, "The formula is too long or nested too deeply (more than " + std::to_string(limit) +
+                             " constraints or nesting levels in one part) at line 2.\n");
 }
 
 // Every error of the model file with its whole output and status.
@@ -477,14 +478,14 @@ TEST(CorvelParser, ErrorMessages) {
        "Lower probability must not be greater than upper probability.\nat line 5 ] is unknown\n",
        ""},
       {d + "EXPR\nx ^ 0.5 > 0;\n",
-       "( 1 / 2 )Currently, exponents must be integer constants.\nat line 5 0.5 is unknown\n",
-       "The input file contained  as an exponent.\n"},
+       "The input file contained ( 1 / 2 ) as an exponent.\n"
+       "Currently, exponents must be integer constants.\nat line 5 0.5 is unknown\n", ""},
       {d + "EXPR\nx ^ x > 0;\n",
-       "xCurrently, exponents must be integer constants.\nat line 5 > is unknown\n",
-       "The input file contained  as an exponent.\n"},
+       "The input file contained x as an exponent.\n"
+       "Currently, exponents must be integer constants.\nat line 5 > is unknown\n", ""},
       {d + "EXPR\nx ^ -2 > 0;\n",
-       " -( 2  )Currently, exponents must be integer constants.\nat line 5 > is unknown\n",
-       "The input file contained  as an exponent.\n"},
+       "The input file contained  -( 2  ) as an exponent.\n"
+       "Currently, exponents must be integer constants.\nat line 5 > is unknown\n", ""},
       {d + "EXPR\n( d. x / d. x = x );\n",
        "This version of tOVI was compiled without ODE support. You specified an ODE.\n"
        "at line 5 ) is unknown\n", ""},
@@ -571,6 +572,63 @@ TEST(CorvelParser, DistributionSums) {
        "Warning: distribution of randomized variable \"r\" at line 6: the upper probabilities add up to less "
        "than 1; the missing probability counts as failure.\n"},
       {system + "R. s p = [0 -> 0.5, 1 -> 0.5]:\nR. r p = [0 -> 0.5, 1 -> [0.5, 1]]:\n" + system_tail, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = corvel_test::parseInChild(c.model);
+    EXPECT_EQ(r.status, c.status) << c.model;
+    EXPECT_EQ(r.out, c.out) << c.model;
+    EXPECT_EQ(r.err, c.err) << c.model;
+  }
+}
+
+// A primed name stands for the next step, which only TRANS relates to the
+// current one: elsewhere it is refused, in INIT it is read with a warning
+// (once per name), and a defined constant is the same at every step.  The
+// line is the one of the prime, not of the token after it.
+TEST(CorvelParser, PrimedNamesOutsideTheTransitionRelation) {
+  struct Case { std::string model; int status; std::string out; std::string err; };
+  // Lines 1 to 5, then the formula parts from line 6 on.
+  const std::string d = "DECL\nboole a, b;\nint [0, 3] k;\nfloat [0, 1] x;\ndefine c = 2;\n";
+  // INIT at line 6, its formula at 7, TRANS at 8, its formula at 9, TARGET at
+  // 10, its formula at 11.
+  auto system = [&d](const std::string& init, const std::string& trans, const std::string& target) {
+    return d + "INIT\n" + init + "\nTRANS\n" + trans + "\nTARGET\n" + target + "\n";
+  };
+  auto refused = [](const std::string& name, int line, const std::string& part) {
+    return "The primed variable " + name + "' at line " + std::to_string(line) +
+           " stands for the next step, which only TRANS relates to the current one; it is not allowed in " +
+           part + ".\n";
+  };
+  auto warned = [](const std::string& name, int line) {
+    return "Warning: the primed variable " + name + "' at line " + std::to_string(line) +
+           " in INIT constrains step 1, not the initial step.\n";
+  };
+  const Case cases[] = {
+      // TARGET: a Boolean, an integer in a term, a pseudo-Boolean summand,
+      // a real after a line break, and the form with a DISTR prefix.
+      {system("a;", "a' <-> b;", "a';"), 1, refused("a", 11, "TARGET"), ""},
+      {system("a;", "a' <-> b;", "k' + 1 >= 2;"), 1, refused("k", 11, "TARGET"), ""},
+      {system("a;", "a' <-> b;", "a + b' >= 1;"), 1, refused("b", 11, "TARGET"), ""},
+      {system("a;", "a' <-> b;", "a or\nb'\n;"), 1, refused("b", 12, "TARGET"), ""},
+      {d + "INIT\nk = 0;\nDISTR\nR. r p = [0 -> 0.5, 1 -> 0.5]:\nTRANS\nk' = r;\nTARGET\nx' > 0;\n", 1,
+       refused("x", 13, "TARGET"), ""},
+      // The formula forms: EXPR, after a quantifier prefix, and both parts
+      // of the two-part form.
+      {d + "EXPR\nk = 1;\nk' = 2;\n", 1, refused("k", 8, "EXPR"), ""},
+      {d + "PREFIX\nE. q {0, 1}:\nEXPR\nx' * 2 >= q;\n", 1, refused("x", 9, "EXPR"), ""},
+      {d + "EXPR\nA_FORMULA\na';\nB_FORMULA\na;\n", 1, refused("a", 8, "A_FORMULA"), ""},
+      {d + "EXPR\nA_FORMULA\na;\nB_FORMULA\n!a';\n", 1, refused("a", 10, "B_FORMULA"), ""},
+      // INIT: read as written, one warning per name, in the order read; a
+      // refusal later in the model still ends the run.
+      {system("k' = 1;", "k' = k;", "k = 1;"), 0, "", warned("k", 7)},
+      {system("a' + b >= 1 and x' > 0;\nk' = 1; a'; x' < 1;", "k' = k;", "a;"), 0, "",
+       warned("a", 7) + warned("x", 7) + warned("k", 8)},
+      {system("a';", "a' <-> a;", "b';"), 1, refused("b", 11, "TARGET"), warned("a", 7)},
+      // TRANS takes every kind of primed name.
+      {system("a;", "a' <-> b; k' = k; x' >= x; a' + b' <= 1;", "a;"), 0, "", ""},
+      // A primed defined constant is the constant.
+      {d + "EXPR\nx < c';\n", 0, "", ""},
+      {system("x < c';", "k' = k;", "x < c';"), 0, "", ""},
   };
   for (const Case& c : cases) {
     RunResult r = corvel_test::parseInChild(c.model);

@@ -71,9 +71,17 @@ TEST_F(ParseEndedByHook, LeavesNothingBehind) {
       {"DECL\nboole a;\nPREFIX\nR. r p = [0 -> [0.6, 0.5], 1 -> 0.5]:\nEXPR\na;\n",
        "Lower probability must not be greater than upper probability."},
       {"DECL\nboole a;\nPREFIX\nR. r p = [0 -> 0.5, 0 -> 0.5]:\nEXPR\na;\n", "Value 0 of quantified variable occurs twice at line 4."},
-      {d + "EXPR\nx ^ x >= 1;\n", "xCurrently, exponents must be integer constants."},
+      {d + "EXPR\nx ^ x >= 1;\n", "The input file contained x as an exponent."},
       {d + "EXPR\nnrt(x + 1, 0) >= 1;\n", "The index of a root must not be 0."},
       {d + "EXPR\n(d.x / d.x = x * 2);\n", "This version of tOVI was compiled without ODE support. You specified an ODE."},
+      // A primed name refused with its name on the stack, after a summand
+      // that left linking constraints waiting.
+      {d + "INIT\nk = 0;\nTRANS\nk' = k;\nTARGET\na + b' >= 1;\n",
+       "The primed variable b' at line 10 stands for the next step, which only TRANS relates to the current "
+       "one; it is not allowed in TARGET."},
+      {d + "EXPR\nx + (k' * x) >= 1;\n",
+       "The primed variable k' at line 6 stands for the next step, which only TRANS relates to the current "
+       "one; it is not allowed in EXPR."},
       {"DECL\ndefine c = 1;\ndefine c2 = z;\nEXPR\n", "syntax error"},
       {"DECL\nboole a;\nEXPR\n", "syntax error"},
   };

@@ -168,9 +168,9 @@ TEST(Parsetree2smtSolved, AgreesWithTheModel) {
       {"DECL float [0, 1] x; boole b; EXPR b; x >= 0.5 <- b; x < 0.5;", "unsat"},
       {"DECL float [0, 1] x; boole b; EXPR x >= 0.5 <- b; x < 0.5;", "sat"},
       // x and x' are different values: x' = x + 1 is satisfiable.
-      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; TARGET x' >= 1;", "sat"},
-      {"DECL boole b; INIT b; TRANS b' <-> !b; TARGET !b';", "sat"},
-      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; TARGET x' >= 2;", "unsat"},
+      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; x' >= 1; TARGET x >= 0;", "sat"},
+      {"DECL boole b; INIT b; TRANS b' <-> !b; !b'; TARGET b;", "sat"},
+      {"DECL float [0, 10] x; INIT x = 0; TRANS x' = x + 1; x' >= 2; TARGET x >= 0;", "unsat"},
       {"DECL float [-inf, 0] x; EXPR x >= -1e6; x > 0;", "unsat"},
   };
   for (const Case& c : cases) {

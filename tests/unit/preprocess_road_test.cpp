@@ -234,9 +234,12 @@ TEST(PreprocessRoad, IdsOfEqualSubtermsAcrossParts) {
 }
 
 TEST(PreprocessRoad, PrimedAndUnprimedSumsGetTwoIds) {
-  CORVELParseTree tree("DECL float [0, 5] x;\nINIT sin(x + 1) > 0;\n"
-                       "TRANS sin(x + 1) > 1/2 or sin(x' + 1) > 1/2;\nTARGET sin(x' + 1) < 0;",
+  // x' in INIT, which constrains step 1, draws a warning.
+  testing::internal::CaptureStderr();
+  CORVELParseTree tree("DECL float [0, 5] x;\nINIT sin(x' + 1) > 0;\n"
+                       "TRANS sin(x + 1) > 1/2 or sin(x' + 1) > 1/2;\nTARGET sin(x + 1) < 0;",
                        false, false);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   tree.preprocess(true);
   ASSERT_EQ("", preprocessProblems(tree));
   // The sums of x and of x' in the transition relation (x in [0, 5] leaves
@@ -255,8 +258,8 @@ TEST(PreprocessRoad, PrimedAndUnprimedSumsGetTwoIds) {
   ASSERT_NE(nullptr, sum_next);
   EXPECT_NE(sum_now->getNodeId(), sum_next->getNodeId());
   // The same sums in the other parts share their ids.
-  EXPECT_EQ(sum_now->getNodeId(), tree.getTree()->at(0)->getChild(0)->getChild(0)->getNodeId());
-  EXPECT_EQ(sum_next->getNodeId(), tree.getTree()->at(2)->getChild(0)->getChild(0)->getNodeId());
+  EXPECT_EQ(sum_next->getNodeId(), tree.getTree()->at(0)->getChild(0)->getChild(0)->getNodeId());
+  EXPECT_EQ(sum_now->getNodeId(), tree.getTree()->at(2)->getChild(0)->getChild(0)->getNodeId());
   // The instances of x and of x' in the transition relation; x is a state
   // variable.
   const uint64_t x = tree.getFloatVarmap()->getId("x");
