@@ -91,6 +91,7 @@ mpq_class walk_value(int k) {
 struct solve_report {
   mpq_class low, up;
   long cached = -1;  // completed cache situations
+  mpq_class accuracy = -1;  // the printed accuracy of the result
 };
 
 // Runs the program on the model; the report of every depth solved.
@@ -105,6 +106,10 @@ std::map<int, solve_report> run(const std::string& model, const std::string& arg
   while (std::getline(lines, line)) {
     if (line.rfind("    k = ", 0) == 0) k = std::stoi(line.substr(8));
     if (line.rfind("Number of cached probabilities", 0) == 0) result[k].cached = std::stol(line.substr(line.find(':') + 1));
+    if (line.rfind("Accuracy of result", 0) == 0) {
+      const size_t start = line.find(':') + 2;
+      result[k].accuracy = program_run::decimalToRational(line.substr(start));
+    }
     if (line.rfind("Probability of satisfaction in", 0) == 0) {
       const size_t open = line.find('['), comma = line.find(',', open), close = line.find(']', comma);
       result[k].low = program_run::decimalToRational(line.substr(open + 1, comma - open - 1));
@@ -522,21 +527,12 @@ TEST(ProbabilityCacheAccuracy, WithinTheRequiredAccuracyAndEnclosing) {
       for (const char* cache : {"", " --pr-cach"}) {
         const std::string args = std::string("--pdpos=15 --accur=") + accur + cache;
         const std::string where = m.name + ", " + args;
-        int status = 0;
-        const std::string out = program_run::runOnModel(text, args, "prob_cache_accur", status);
-        ASSERT_EQ(status, 0) << where << "\n" << out;
-        const std::string probability_line = "Probability of satisfaction in         : [";
-        const std::string accuracy_line = "Accuracy of result                     : ";
-        const size_t p = out.find(probability_line), a = out.find(accuracy_line);
-        ASSERT_NE(p, std::string::npos) << where << "\n" << out;
-        ASSERT_NE(a, std::string::npos) << where << "\n" << out;
-        const size_t low_start = p + probability_line.size();
-        const size_t comma = out.find(',', low_start), close = out.find(']', comma);
-        const mpq_class low = program_run::decimalToRational(out.substr(low_start, comma - low_start));
-        const mpq_class up = program_run::decimalToRational(out.substr(comma + 1, close - comma - 1));
-        const size_t acc_start = a + accuracy_line.size();
-        const mpq_class accuracy =
-            program_run::decimalToRational(out.substr(acc_start, out.find('\n', acc_start) - acc_start));
+        const auto res = run(text, args);
+        ASSERT_EQ(res.size(), 1u) << where;
+        const mpq_class& low = res.begin()->second.low;
+        const mpq_class& up = res.begin()->second.up;
+        const mpq_class& accuracy = res.begin()->second.accuracy;
+        ASSERT_TRUE(accuracy >= 0) << where << ": no accuracy printed";
         EXPECT_TRUE(low <= exact && exact <= up) << where << ": [" << low.get_d() << ", " << up.get_d()
                                                  << "] misses " << exact.get_d();
         EXPECT_TRUE(accuracy <= program_run::decimalToRational(accur)) << where << ": accuracy " << accuracy.get_d();
