@@ -10,7 +10,9 @@
 //   becomes infinite; no end is ever not-a-number);
 // - replaces every comparison that the two intervals of its sides decide by
 //   the Boolean constant true or false, in the parent's child slot or, for a
-//   part's root, in the part list.
+//   part's root, in the part list.  A point where an even root's argument is
+//   negative satisfies no comparison over that root, so such a comparison is
+//   decided false when its defined points all fail it and never true.
 // Logarithms, differential equations and divisions by an interval that
 // contains 0 are refused with a message and status 1.
 #ifndef OSPREL_PROPAGATEBOUNDINFORMATION_H
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mpfr_bound_value.h"
@@ -69,6 +72,12 @@ class PropagateBoundInformation : public Visitor {
   Variable_id_map* rlook_up_;
   bool keep_variable_bounds_;   // variables keep their interval and get no id
   bool keep_constant_bounds_;   // numeric constants keep their interval and get no id
+  // The terms of the current run whose value is undefined somewhere in their
+  // interval's box: an even root of a term that may be negative, and every
+  // term above one.  Their intervals enclose the defined values only, and a
+  // point without a value satisfies no comparison, so a comparison over
+  // such a term may be decided false but never true.
+  std::unordered_set<const Node*> partial_terms_;
 
   void clearBoundInfo();
   void readDeclaredRanges();
@@ -79,8 +88,10 @@ class PropagateBoundInformation : public Visitor {
   // The interval of an operand, which the visit of that operand has set.
   static MpfrBoundValue* operandBV(Node* node, unsigned pos);
   // Stores a new interval in the term, a not-a-number end widened to the
-  // infinite end of its side.
-  static void setInterval(Node* term, MpfrBoundValue* bv);
+  // infinite end of its side, and records whether the term is partial: when
+  // `undefined_here` or when an operand is.
+  void setInterval(Node* term, MpfrBoundValue* bv, bool undefined_here = false);
+  bool isPartial(const Node* term) const { return partial_terms_.count(term) != 0; }
   template <class X>
   Node* decide(X* comparison);
   Node* replaceByConstant(Node* comparison, bool value);
