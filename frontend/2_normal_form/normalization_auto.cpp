@@ -137,30 +137,6 @@ Node* foldedInPlace(X* node, size_t others, const Q& acc) {
   return nullptr;
 }
 
-// Whether the term holds an even root.  Such a root exists only where its
-// argument is not negative, and a point without it satisfies no comparison
-// over it; a rule that absorbs the term (t * 0 -> 0, t^0 -> 1, a complement
-// of a disjunction) would drop that condition, and with it the refusal of an
-// argument below 0 throughout, so such rules leave the term in place.  Asked
-// only when one of those rules would apply.
-bool holdsEvenRoot(Node* term) {
-  std::vector<Node*> pending{term};
-  while (!pending.empty()) {
-    Node* n = pending.back();
-    pending.pop_back();
-    if (isKind<Nrtexp>(n)) {
-      Node* index = n->getNodeSize() == 2 ? n->getChild(1) : nullptr;
-      if (!isKind<Integerconst>(index) || static_cast<Integerconst*>(index)->getValue() % 2 == 0) return true;
-    }
-    for (Node* c : norm::kids(n)) pending.push_back(c);
-  }
-  return false;
-}
-
-bool anyHoldsEvenRoot(const std::vector<Node*>& terms) {
-  return std::any_of(terms.begin(), terms.end(), holdsEvenRoot);
-}
-
 void assertDirty(Node* n) { assert(n->isDirty() && "an operand taken by a rule is part of the rewrite"); }
 
 }  // namespace
@@ -394,9 +370,7 @@ Node* Normalization::fold(X* node) {
     else
       others.push_back(c);
   }
-  // A factor 0 absorbs the other factors, except those that hold an even
-  // root: they stay, beside the 0.
-  if (is_product && acc == kZero && !anyHoldsEvenRoot(others)) return constNode(kZero);
+  if (is_product && acc == kZero) return constNode(kZero);
   if (nested_) {
     // The nested passes of the factoring fold every summand at each of its
     // levels: no new node where an old one will do.
@@ -482,11 +456,8 @@ Node* Normalization::connectiveRule(X* node) {
     }
   }
   HasSharingIDfromList is_positive(sharer_, positives);
-  // x or not x is true only where every even root in x exists; x and not x
-  // is false everywhere, but deciding it would drop the refusal of a root
-  // argument below 0 throughout.  Both are left to the later passes then.
   for (Node* g : negated)
-    if (is_positive.match(g) && !holdsEvenRoot(g)) return boolNode(T::kAbsorbing);
+    if (is_positive.match(g)) return boolNode(T::kAbsorbing);
 
   // Of equal operands the last one survives; the survivors in ascending
   // order of sharing id.
@@ -574,11 +545,7 @@ Node* Normalization::powerRule(Powerexp* node) {
   if (!norm::isConstNode(exponent))
     ruleInvariantFailed(868, "satisfies(exponent_178, is_const)");
   const Q k = norm::constValue(exponent);
-  if (k == kZero) {
-    if (!holdsEvenRoot(base)) return constNode(kOne);
-    // t^0 -> t * 0 + 1, which keeps the roots of t.
-    return make2<Addexp>(make2<Multexp>(base, constNode(kZero)), constNode(kOne));
-  }
+  if (k == kZero) return constNode(kOne);
   if (k == kOne) return base;
   if (norm::isConstNode(base)) {
     assert(k.getDenominator() == 1 && "an exponent is an integer");

@@ -228,15 +228,19 @@ MpfrBoundValue* PropagateBoundInformation::operandBV(Node* node, unsigned pos) {
 
 void PropagateBoundInformation::setInterval(Node* term, MpfrBoundValue* bv, bool undefined_here) {
   Term* t = static_cast<Term*>(term);
-  bool partial = undefined_here;
-  for (std::size_t i = 0; i < term->getNodeSize() && !partial; ++i)
-    partial = isPartial(term->getChild(static_cast<unsigned>(i)));
-  // Every term visited gets its entry set either way, so no entry of an
-  // earlier run or of a deleted node survives under a term's address.
-  if (partial)
-    partial_terms_.insert(term);
-  else
-    partial_terms_.erase(term);
+  // Without any even root of a possibly negative argument so far, no term
+  // is partial and the set stays empty: models without one pay nothing.
+  if (undefined_here || !partial_terms_.empty()) {
+    bool partial = undefined_here;
+    for (std::size_t i = 0; i < term->getNodeSize() && !partial; ++i)
+      partial = isPartial(term->getChild(static_cast<unsigned>(i)));
+    // Every term visited gets its entry set either way, so no entry of a
+    // deleted node survives under a term's address.
+    if (partial)
+      partial_terms_.insert(term);
+    else
+      partial_terms_.erase(term);
+  }
   const bool nan_lower = mpfr_nan_p(bv->getLower()) != 0;
   const bool nan_upper = mpfr_nan_p(bv->getUpper()) != 0;
   if (nan_lower || nan_upper) {
@@ -264,8 +268,10 @@ Node* PropagateBoundInformation::decide(X* comparison) {
   const bool partial = isPartial(comparison->getChild(0)) || isPartial(comparison->getChild(1));
   switch (DecisionRule<X>::decide(sides)) {
     case Verdict::kTrue:
-      // The intervals speak for the points where every root exists; the
-      // others fail the comparison.
+      // The intervals speak only for the points where every root exists.
+      // The comparison may be the domain conjunct of its root
+      // (keep_root_domains.h), the one constraint that makes the other
+      // points fail: it stays for the solver.
       if (partial) break;
       return replaceByConstant(comparison, true);
     case Verdict::kFalse:

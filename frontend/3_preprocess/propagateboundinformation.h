@@ -10,9 +10,11 @@
 //   becomes infinite; no end is ever not-a-number);
 // - replaces every comparison that the two intervals of its sides decide by
 //   the Boolean constant true or false, in the parent's child slot or, for a
-//   part's root, in the part list.  A point where an even root's argument is
-//   negative satisfies no comparison over that root, so such a comparison is
-//   decided false when its defined points all fail it and never true.
+//   part's root, in the part list.  A comparison over an even root whose
+//   argument may be negative is decided false when the points where the root
+//   exists all fail it, but never true: the points where it does not exist
+//   fail the part through the root's domain conjunct
+//   (keep_root_domains.h), which must reach the solver.
 // Logarithms, differential equations and divisions by an interval that
 // contains 0 are refused with a message and status 1.
 #ifndef OSPREL_PROPAGATEBOUNDINFORMATION_H
@@ -74,9 +76,8 @@ class PropagateBoundInformation : public Visitor {
   bool keep_constant_bounds_;   // numeric constants keep their interval and get no id
   // The terms of the current run whose value is undefined somewhere in their
   // interval's box: an even root of a term that may be negative, and every
-  // term above one.  Their intervals enclose the defined values only, and a
-  // point without a value satisfies no comparison, so a comparison over
-  // such a term may be decided false but never true.
+  // term above one.  Their intervals enclose the defined values only, so a
+  // comparison over such a term is never decided true.
   std::unordered_set<const Node*> partial_terms_;
 
   void clearBoundInfo();

@@ -347,7 +347,10 @@ truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
   if (!(y_lb < 0.0)) return even_root_truth(*this, n, lhs_lb, lhs_lb_strict, lhs_ub, lhs_ub_strict, y_lb, y_lbs, y_ub,
                                             y_ubs, reasons);
   // y may be negative: the part of the box where y >= 0 decides falsity for
-  // the whole box (the rest fails anyway), but never truth.
+  // the whole box (the rest fails anyway), but never truth.  A bound judged
+  // true must stay true on every part of the box: a clause set aside as
+  // true is not looked at again below, so a part where y < 0 would become a
+  // candidate solution with a false clause.
   const truth_value on_defined = even_root_truth(*this, n, lhs_lb, lhs_lb_strict, lhs_ub, lhs_ub_strict, 0.0,
                                                  /*y_lbs=*/false, y_ub, y_ubs, reasons);
   if (on_defined.is_false()) return on_defined;
