@@ -13,6 +13,7 @@
 #include "eliminate_equals.h"
 #include "generate_safe_simp_bounds.h"
 #include "giveidtoconstraints.h"
+#include "keep_root_domains.h"
 #include "normalization.h"
 #include "putconsttorhs.h"
 #include "sharing.h"
@@ -69,6 +70,8 @@ void CORVELParseTree::collectVariableIds() {
 void CORVELParseTree::preprocess(bool give_ids) {
   std::vector<Node*>& parts = corvel_parse_tree;
   collectVariableIds();
+
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = keepRootDomains(parts[i]);
 
   EliminateEquals eliminate_equals;
   eliminate_equals.do_it(&parts);

@@ -147,6 +147,7 @@ Node* PropagateBoundInformation::do_it(std::vector<Node*>* bounds, std::vector<N
   current_part_ = 0;
   keep_variable_bounds_ = false;
   keep_constant_bounds_ = false;
+  partial_terms_.clear();
   // A second run (another road of the container) reads the ranges anew.
   clearBoundInfo();
   if (bounds_->empty() && parts_->empty()) return nullptr;
@@ -198,6 +199,7 @@ Node* PropagateBoundInformation::evaluate(Node* formula) {
   current_part_ = 0;
   keep_variable_bounds_ = true;
   keep_constant_bounds_ = true;
+  partial_terms_.clear();
   formula->accept(this);
   Node* result = single[0];
   keep_variable_bounds_ = false;
@@ -224,8 +226,21 @@ MpfrBoundValue* PropagateBoundInformation::operandBV(Node* node, unsigned pos) {
   return t->getBV();
 }
 
-void PropagateBoundInformation::setInterval(Node* term, MpfrBoundValue* bv) {
+void PropagateBoundInformation::setInterval(Node* term, MpfrBoundValue* bv, bool undefined_here) {
   Term* t = static_cast<Term*>(term);
+  // Without any even root of a possibly negative argument so far, no term
+  // is partial and the set stays empty: models without one pay nothing.
+  if (undefined_here || !partial_terms_.empty()) {
+    bool partial = undefined_here;
+    for (std::size_t i = 0; i < term->getNodeSize() && !partial; ++i)
+      partial = isPartial(term->getChild(static_cast<unsigned>(i)));
+    // Every term visited gets its entry set either way, so no entry of a
+    // deleted node survives under a term's address.
+    if (partial)
+      partial_terms_.insert(term);
+    else
+      partial_terms_.erase(term);
+  }
   const bool nan_lower = mpfr_nan_p(bv->getLower()) != 0;
   const bool nan_upper = mpfr_nan_p(bv->getUpper()) != 0;
   if (nan_lower || nan_upper) {
@@ -250,8 +265,14 @@ Node* PropagateBoundInformation::decide(X* comparison) {
   assert(comparison->getNodeSize() == 2);
   visitChildren(comparison);
   const Sides sides{*operandBV(comparison, 0), *operandBV(comparison, 1)};
+  const bool partial = isPartial(comparison->getChild(0)) || isPartial(comparison->getChild(1));
   switch (DecisionRule<X>::decide(sides)) {
     case Verdict::kTrue:
+      // The intervals speak only for the points where every root exists.
+      // The comparison may be the domain conjunct of its root
+      // (keep_root_domains.h), the one constraint that makes the other
+      // points fail: it stays for the solver.
+      if (partial) break;
       return replaceByConstant(comparison, true);
     case Verdict::kFalse:
       return replaceByConstant(comparison, false);
@@ -370,7 +391,8 @@ Node* PropagateBoundInformation::visit(Powerexp* node) {
 Node* PropagateBoundInformation::visit(Nrtexp* node) {
   const uint64_t n = exponentOf(node);
   node->getChild(0)->accept(this);
-  setInterval(node, mpfrboundop::nrtBound(operandBV(node, 0), n));
+  MpfrBoundValue* argument = operandBV(node, 0);
+  setInterval(node, mpfrboundop::nrtBound(argument, n), mpfrboundop::rootMayBeUndefined(argument, n));
   return node;
 }
 

@@ -10,7 +10,11 @@
 //   becomes infinite; no end is ever not-a-number);
 // - replaces every comparison that the two intervals of its sides decide by
 //   the Boolean constant true or false, in the parent's child slot or, for a
-//   part's root, in the part list.
+//   part's root, in the part list.  A comparison over an even root whose
+//   argument may be negative is decided false when the points where the root
+//   exists all fail it, but never true: the points where it does not exist
+//   fail the part through the root's domain conjunct
+//   (keep_root_domains.h), which must reach the solver.
 // Logarithms, differential equations and divisions by an interval that
 // contains 0 are refused with a message and status 1.
 #ifndef OSPREL_PROPAGATEBOUNDINFORMATION_H
@@ -18,6 +22,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mpfr_bound_value.h"
@@ -69,6 +74,11 @@ class PropagateBoundInformation : public Visitor {
   Variable_id_map* rlook_up_;
   bool keep_variable_bounds_;   // variables keep their interval and get no id
   bool keep_constant_bounds_;   // numeric constants keep their interval and get no id
+  // The terms of the current run whose value is undefined somewhere in their
+  // interval's box: an even root of a term that may be negative, and every
+  // term above one.  Their intervals enclose the defined values only, so a
+  // comparison over such a term is never decided true.
+  std::unordered_set<const Node*> partial_terms_;
 
   void clearBoundInfo();
   void readDeclaredRanges();
@@ -79,8 +89,10 @@ class PropagateBoundInformation : public Visitor {
   // The interval of an operand, which the visit of that operand has set.
   static MpfrBoundValue* operandBV(Node* node, unsigned pos);
   // Stores a new interval in the term, a not-a-number end widened to the
-  // infinite end of its side.
-  static void setInterval(Node* term, MpfrBoundValue* bv);
+  // infinite end of its side, and records whether the term is partial: when
+  // `undefined_here` or when an operand is.
+  void setInterval(Node* term, MpfrBoundValue* bv, bool undefined_here = false);
+  bool isPartial(const Node* term) const { return partial_terms_.count(term) != 0; }
   template <class X>
   Node* decide(X* comparison);
   Node* replaceByConstant(Node* comparison, bool value);

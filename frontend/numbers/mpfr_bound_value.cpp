@@ -476,6 +476,13 @@ MpfrBoundValue* nrtBound(MpfrBoundValue* a, uint64_t n) {
 
 MpfrBoundValue* sqrtBound(MpfrBoundValue* a) { return even_root(a, 0); }
 
+bool rootMayBeUndefined(const MpfrBoundValue* a, uint64_t n) {
+  // A lower end of 0 admits no negative member, strict or not; an end that
+  // is not a number says nothing, so it may.
+  const mpfr_t& lo = a->getLower();
+  return n % 2 == 0 && (mpfr_nan_p(lo) || mpfr_sgn(lo) < 0);
+}
+
 namespace {
 
 // Enclosure of cos (offset 0) or sin (offset 1/2) over a.  The extremes of

@@ -93,9 +93,15 @@ MpfrBoundValue* absBound(MpfrBoundValue* a);
 MpfrBoundValue* powBound(MpfrBoundValue* a, uint64_t exponent);
 // An even root of an interval entirely below 0 writes "Argument of square
 // root is negative!!!" and "terminating!!!" on standard error and ends the
-// run with status 1.  Index 0 gives the whole real line.
+// run with status 1.  Index 0 gives the whole real line.  An even root
+// encloses its values over the members of `a` where it exists (a negative
+// lower end counts as 0); whether some member has no root is
+// rootMayBeUndefined's question.
 MpfrBoundValue* nrtBound(MpfrBoundValue* a, uint64_t index);
 MpfrBoundValue* sqrtBound(MpfrBoundValue* a);
+// Whether the root of the given index is undefined at some member of a: an
+// even index (0 included) and a member below 0.
+bool rootMayBeUndefined(const MpfrBoundValue* a, uint64_t index);
 MpfrBoundValue* cosBound(MpfrBoundValue* a);
 MpfrBoundValue* sinBound(MpfrBoundValue* a);
 

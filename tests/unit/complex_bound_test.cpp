@@ -236,6 +236,15 @@ TEST_F(ComplexBoundTruth, RootsFollowTheSignOfX) {
   EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(5), NS(6), NS(-4), NS(1), r)), 'F');
   r.clear();
   EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(0), NS(6), NS(-4), NS(1), r)), 'U');
+  // Where y may be negative the bound is never true: x = 0 holds on the part
+  // y = 0 of y in [-1, 0] and fails below it, and 0 <= nrt(y, 2) fails
+  // below 0 too.  A truth value of a box must hold on every part of it.
+  r.clear();
+  EXPECT_EQ(verdict(eval_u(root, TOVI_EQU, NS(0), NS(0), NS(-1), NS(0), r)), 'U');
+  EXPECT_TRUE(r.empty());
+  cb_nrt at_most(&x, TOVI_LEQ, &y, 2);
+  EXPECT_EQ(verdict(eval_u(at_most, TOVI_LEQ, NS(0), NS(0), NS(-1), NS(4), r)), 'U');
+  EXPECT_EQ(verdict(eval_u(at_most, TOVI_LEQ, NS(0), NS(0), NS(0), NS(4), r)), 'T');
 }
 
 TEST_F(ComplexBoundTruth, CosineAndSineRanges) {

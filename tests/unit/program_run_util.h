@@ -47,6 +47,20 @@ inline mpq_class decimalToRational(const std::string& text) {
   return r;
 }
 
+// The interval of the last "Probability of satisfaction in" line of a run's
+// output, as exact rationals; false when the output holds no such line.
+inline bool printedProbability(const std::string& out, mpq_class& low, mpq_class& up) {
+  const std::string key = "Probability of satisfaction in";
+  size_t line = out.rfind("\n" + key);
+  if (line == std::string::npos && out.compare(0, key.size(), key) != 0) return false;
+  line = line == std::string::npos ? 0 : line + 1;
+  const size_t open = out.find('[', line), comma = out.find(',', open), close = out.find(']', comma);
+  if (close == std::string::npos) return false;
+  low = decimalToRational(out.substr(open + 1, comma - open - 1));
+  up = decimalToRational(out.substr(comma + 1, close - comma - 1));
+  return true;
+}
+
 }  // namespace program_run
 
 #endif

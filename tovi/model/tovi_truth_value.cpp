@@ -306,6 +306,27 @@ truth_value cb_pow::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
                                     {3, 4}, reasons);
 }
 
+namespace {
+
+// x rel (an even root of y) over a box where y >= 0 throughout.
+truth_value even_root_truth(bound& b, long n, aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
+                            bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub, bool y_ubs,
+                            std::vector<unsigned>& reasons) {
+  // An even root has a solution of either sign; x's interval picks the branch.
+  if (lhs_ub < 0.0) {
+    const end_pair lo(y_ubs, -root_dir(y_ub, n, MPFR_RNDU));
+    const end_pair hi(y_lbs, -root_dir(y_lb, n, MPFR_RNDD));
+    return b.truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4, 2, 1},
+                                        {3, 2, 1}, reasons);
+  }
+  const end_pair lo(y_lbs, root_dir(y_lb, n, MPFR_RNDD));
+  const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
+  return b.truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 1, 2}, {4, 1, 2},
+                                      reasons);
+}
+
+}  // namespace
+
 truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
                                                bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
                                                bool y_ubs, std::vector<unsigned>& reasons) {
@@ -316,27 +337,25 @@ truth_value cb_nrt::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
     const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
   }
-  // An even root exists only for y >= 0: below 0 the bound is false (y's
-  // upper bound is the reason), and a negative lower end counts as 0.
+  // An even root exists only for y >= 0, and a point of y below 0 satisfies
+  // no bound on it: below 0 throughout the bound is false (y's upper bound
+  // is the reason).
   if (y_ub < 0.0 || (y_ub == 0.0 && y_ubs)) {
     reasons.push_back(4);
     return truth_value::make_false();
   }
-  if (y_lb < 0.0) {
-    y_lb = 0.0;
-    y_lbs = false;
-  }
-  // An even root has a solution of either sign; x's interval picks the branch.
-  if (lhs_ub < 0.0) {
-    const end_pair lo(y_ubs, -root_dir(y_ub, n, MPFR_RNDU));
-    const end_pair hi(y_lbs, -root_dir(y_lb, n, MPFR_RNDD));
-    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4, 2, 1}, {3, 2, 1},
-                                      reasons);
-  }
-  const end_pair lo(y_lbs, root_dir(y_lb, n, MPFR_RNDD));
-  const end_pair hi(y_ubs, root_dir(y_ub, n, MPFR_RNDU));
-  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 1, 2}, {4, 1, 2},
-                                    reasons);
+  if (!(y_lb < 0.0)) return even_root_truth(*this, n, lhs_lb, lhs_lb_strict, lhs_ub, lhs_ub_strict, y_lb, y_lbs, y_ub,
+                                            y_ubs, reasons);
+  // y may be negative: the part of the box where y >= 0 decides falsity for
+  // the whole box (the rest fails anyway), but never truth.  A bound judged
+  // true must stay true on every part of the box: a clause set aside as
+  // true is not looked at again below, so a part where y < 0 would become a
+  // candidate solution with a false clause.
+  const truth_value on_defined = even_root_truth(*this, n, lhs_lb, lhs_lb_strict, lhs_ub, lhs_ub_strict, 0.0,
+                                                 /*y_lbs=*/false, y_ub, y_ubs, reasons);
+  if (on_defined.is_false()) return on_defined;
+  reasons.clear();
+  return truth_value();
 }
 
 // ---------------------------------------------------------------------------
