@@ -455,6 +455,12 @@ class tovi_solver {
   // the budget allows to count them so.
   bool may_skip_remaining_values(const prob_info& pinfo, const prob_info& pinfo_update, quant_var* p_var,
                                  aux::card level, bool allow_sdb);
+  // On a randomized level, what the `count` untried values (of summed upper
+  // probability sum_up) leave of their shares of the budget when they count
+  // as having given the finished branch's result: negative when the branch's
+  // inaccuracy over their mass costs more than the shares.
+  static long_real budget_left_by_skipped_values(const prob_info& pinfo, const prob_info& pinfo_update, size_t count,
+                                                 long_real sum_up);
   // Removes the value of the finished branch (the one value of its domain on
   // dl_idx) from the domains from dl_idx - 1 on, and returns it.
   quant_value take_tried_value(quant_var* p_var, aux::card dl_idx);
