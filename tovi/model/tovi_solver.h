@@ -728,6 +728,12 @@ class tovi_solver {
   // randomized level, what the tried values left of it (an extremum level
   // gives each value the whole budget).
   long_real budget_of_untried_values() const;
+  // The thresholds that the values of the top level's variable not yet tried
+  // are held to, taken together as one branch: the level's own until a
+  // value was tried; afterwards those that decide the level once the tried
+  // part is combined with theirs (above what an existential level reached,
+  // below what a universal one reached, less the tried part of a sum).
+  prob_interval thresholds_of_untried_values() const;
   // Pushes the element of a newly opened subtree and names it.
   void push_subtree(const prob_info& child);
   void close_root_after_conflict();
