@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Soak test of the osprel program on generated models.
 
-Generates small random .crv models (one formula under a quantifier prefix, or
-a transition system), computes the exact probability of the discrete ones per
-depth by brute-force enumeration, runs osprel on each model with several
-option sets and checks: exit status 0 and no signal, every printed interval
-encloses the exact value, and a deepening run agrees with runs that start at
-the depth.  Real-valued models are only checked for crashes and for intervals
-inside [0, 1].
+Generates small random .crv models (one formula under a quantifier prefix, a
+prefix in which a level's situation recurs after some of its values were
+tried, or a transition system), computes the exact probability of the
+discrete ones per depth by brute-force enumeration, runs osprel on each model
+with several option sets (thresholds among them, some close to the exact
+value) and checks: exit status 0 and no signal, every printed interval
+encloses the exact value, a deepening run agrees with runs that start at the
+depth, and a result that does not lie wholly beyond a threshold is exact (up
+to the printing's rounding) without --accur, and otherwise at most the
+accuracy asked and the printed accuracy wider than the exact value.
+Real-valued models are only checked for crashes and for intervals inside
+[0, 1].
 
     python3 tests/soak/soak.py --osprel build/osprel --seed 1 --models 200
+    python3 tests/soak/soak.py --osprel build/osprel --family recurring --models 300
     python3 tests/soak/soak.py --osprel build/osprel --smoke     # a short fixed run
 
 Failing models are written to --keep (default: /tmp/osprel-soak) with the
@@ -183,6 +189,14 @@ DISTRS = [
     [Fraction(1)],
     [Fraction(0), Fraction(1)],
 ]
+# Distributions whose sums rarely repeat, for thresholds that fall between them.
+UNEVEN = [
+    [Fraction(1, 16), Fraction(15, 16)],
+    [Fraction(19, 20), Fraction(1, 20)],
+    [Fraction(7, 16), Fraction(3, 8), Fraction(3, 16)],
+    [Fraction(3, 20), Fraction(1, 4), Fraction(3, 5)],
+    [Fraction(1, 32), Fraction(3, 16), Fraction(9, 32), Fraction(1, 2)],
+]
 
 
 class Quant:
@@ -288,6 +302,30 @@ def compile_conj(pys):
     return eval(src, {"Fraction": Fraction, "min": min, "max": max, "abs": abs})
 
 
+def prefix_oracle(quants, f, ints, bools):
+    """The exact value of a one-formula model: the prefix over its values,
+    and some state of the problem variables satisfying f."""
+    _, sts = states(ints, bools)
+
+    def rec(i, env):
+        if i == len(quants):
+            for s in sts:
+                v = dict(env)
+                v.update(s)
+                if f(v):
+                    return (Fraction(1), Fraction(1))
+            return (Fraction(0), Fraction(0))
+        q = quants[i]
+        res = []
+        for val in q.values:
+            env[q.name] = val
+            res.append(rec(i + 1, env))
+        del env[q.name]
+        return combine(q, res)
+
+    return rec(0, {})
+
+
 def one_part_model(rng):
     if WIDE:
         ints, bools = declare(rng, rng.randint(1, 2), rng.randint(0, 1), 6000, True)
@@ -323,28 +361,95 @@ def one_part_model(rng):
     m.text = "\n".join(lines) + "\n"
     m.parts = 1
     m.exact = True
-    f = compile_conj([p for _, p in cons])
-    _, sts = states(ints, bools)
-
-    def rec(i, env):
-        if i == len(quants):
-            for s in sts:
-                v = dict(env)
-                v.update(s)
-                if f(v):
-                    return (Fraction(1), Fraction(1))
-            return (Fraction(0), Fraction(0))
-        q = quants[i]
-        res = []
-        for val in q.values:
-            env[q.name] = val
-            res.append(rec(i + 1, env))
-        del env[q.name]
-        return combine(q, res)
-
-    m.oracle = lambda k: rec(0, {})
+    value = prefix_oracle(quants, compile_conj([p for _, p in cons]), ints, bools)
+    m.oracle = lambda k: value
     m.int_vars = [n for n, _, _ in ints]
     m.ranges = {n: (lo, hi) for n, lo, hi in ints}
+    return m
+
+
+def recurring_model(rng):
+    """A prefix in which a level's situation recurs after some of its values
+    were tried: an earlier value removes values of a later variable (an
+    implication, or a sum that excludes one combination), so that the later
+    level is entered once with fewer values and elsewhere reaches the same
+    remaining values by trying the others first.  Randomized levels sit
+    below existential and universal ones, whose branches hand them
+    thresholds; the probabilities are uneven, so that sums land near them."""
+    n = rng.randint(3, 4 + SCALE)
+    n_random = rng.randint(1, 2)
+    # Randomized levels on top instead, where backjumping over their values
+    # meets the budget of an accuracy.
+    random_first = rng.random() < 0.3
+    quants = []
+    for i in range(n):
+        if random_first:
+            kind = "R" if i < n - 1 else rng.choice("EA")
+        elif i >= n - n_random:
+            kind = "R"
+        else:
+            kind = rng.choice("EAER")
+        size = rng.randint(2 if random_first else 3, 4) if kind == "R" else rng.randint(2, 3)
+        vals = sorted(rng.sample(range(0, 4), size))
+        if kind == "R":
+            d = rng.choice([x for x in UNEVEN + UNEVEN + DISTRS if len(x) == size])
+            d = rng.sample(d, len(d))
+            quants.append(Quant("q%d" % i, kind, vals, [(p, p) for p in d]))
+        else:
+            quants.append(Quant("q%d" % i, kind, vals))
+    ints = [("x0", 0, rng.randint(1, 3))] if rng.random() < 0.3 else []
+    last = quants[-1]
+    # A sum over the last variable and earlier ones that excludes one
+    # combination: each earlier choice removes a different value of the last.
+    names = [last.name] + rng.sample([q.name for q in quants[:-1]], rng.randint(1, min(2, n - 1)))
+    k = sum(rng.choice(q.values) for q in quants if q.name in names)
+    cons = [("%s != %d" % (" + ".join(names), k), "(%s != %d)" % (" + ".join("v[%r]" % x for x in names), k))]
+    if random_first:
+        # satisfied by a value of the top level alone, or by the last
+        # variable: backjumping then skips values of the levels between
+        c, d = rng.choice(quants[0].values[1:]), rng.choice(last.values[1:])
+        cons = [("%s >= %d or %s >= %d" % (quants[0].name, c, last.name, d),
+                 "(v[%r] >= %d or v[%r] >= %d)" % (quants[0].name, c, last.name, d))]
+    for _ in range(rng.randint(1, 3)):
+        i, j = sorted(rng.sample(range(n), 2))
+        a, b = quants[i], quants[j]
+        r = rng.random()
+        if r < 0.3:
+            c, d = rng.choice(a.values), rng.choice(b.values)
+            op = rng.choice([">=", "<=", "!="])
+            cons.append(("%s = %d -> %s %s %d" % (a.name, c, b.name, op, d),
+                         "(v[%r] != %d or v[%r] %s %d)" % (a.name, c, b.name, op, d)))
+        elif r < 0.5:
+            names = rng.sample([q.name for q in quants], min(n, rng.randint(2, 3)))
+            k = sum(rng.choice(q.values) for q in quants if q.name in names)
+            cons.append(("%s != %d" % (" + ".join(names), k),
+                         "(%s != %d)" % (" + ".join("v[%r]" % x for x in names), k)))
+        elif r < 0.7:
+            c, d = rng.choice(a.values), rng.choice(b.values)
+            cons.append(("%s >= %d or %s >= %d" % (a.name, c, b.name, d),
+                         "(v[%r] >= %d or v[%r] >= %d)" % (a.name, c, b.name, d)))
+        elif r < 0.85 and ints:
+            op = rng.choice([">=", "<=", "="])
+            d = rng.choice(b.values)
+            cons.append(("x0 %s %s or %s >= %d" % (op, a.name, b.name, d),
+                         "(v['x0'] %s v[%r] or v[%r] >= %d)" % ({"=": "=="}.get(op, op), a.name, b.name, d)))
+        else:
+            c = rng.choice(b.values[1:])
+            cons.append(("%s >= %d" % (b.name, c), "(v[%r] >= %d)" % (b.name, c)))
+    lines = decl_text(ints, [], {})
+    lines.append("PREFIX")
+    lines += [q.text() for q in quants]
+    lines.append("EXPR")
+    lines += ["  %s;" % t for t, _ in cons]
+    m = Model()
+    m.text = "\n".join(lines) + "\n"
+    m.parts = 1
+    m.exact = True
+    value = prefix_oracle(quants, compile_conj([p for _, p in cons]), ints, [])
+    m.oracle = lambda k: value
+    m.recurring = True
+    m.int_vars = [nm for nm, _, _ in ints]
+    m.ranges = {nm: (lo, hi) for nm, lo, hi in ints}
     return m
 
 
@@ -627,16 +732,69 @@ THRESHOLD_SETS = [
     ["--lt=0.2", "--ut=0.7"],
     ["--accur=0.1"],
     ["--accur=0.1", "--pr-cach"],
+    ["--accur=0.1", "--no-pur-quant"],
+    ["--accur=0.15", "--no-pur-quant", "--pr-cach"],
     ["--accur=0.05", "--pr-cach", "--heu-quant=natural"],
     ["--accur=0.2", "--pr-cach", "--no-sdb"],
     ["--accur=0.3", "--pr-cach", "--sol-cach"],
     ["--lt=0.5", "--ut=0.5", "--sol-cach"],
 ]
 
+# Options beside the probability cache for thresholds close to the value:
+# groups of alternatives, at most one of each group in a run.
+CLOSE_EXTRAS = [
+    [["--accur=0.05"], ["--accur=0.1"], ["--accur=0.2"]],
+    [["--no-sdb"], ["--no-pur-quant"]],
+    [["--heu-quant=natural"], ["--heu-quant=miss-lt"]],
+    [["--sol-cach"]],
+]
+
 RE_K = re.compile(r"^\s+k = (\d+)\s*$")
 RE_EXP = re.compile(r"^Conditional expectation\s+: \[([^,\]]+),([^\]]+)\]", re.M)
 RE_STAT = re.compile(r"^Probability of satisfaction in\s+: \[([^,\]]+),([^\]]+)\]")
 RE_ACCURACY = re.compile(r"^Accuracy of result\s+: (\S+)$", re.M)
+
+
+RE_LEAVES = re.compile(r"^SAT / UNKNOWN\s+: .*\((\d+) / (\d+)\)$")
+
+
+def parse_blocks(out):
+    """Depth -> (printed accuracy, undecided leaves) of each solve."""
+    res = {}
+    k = None
+    acc = None
+    for line in out.splitlines():
+        mk = RE_K.match(line)
+        if mk:
+            k = int(mk.group(1))
+            continue
+        ml = RE_LEAVES.match(line)
+        if ml and k is not None:
+            leaves = int(ml.group(2))
+            res[k] = (None, leaves)
+        ma = RE_ACCURACY.match(line)
+        if ma and k is not None:
+            res[k] = (Fraction(ma.group(1)), res.get(k, (None, 0))[1])
+    return res
+
+
+def decimal_text(f):
+    """A fraction in [0, 1] as a decimal text: exact where it has a short
+    decimal form, else rounded to 30 places."""
+    s = "%d." % (f.numerator // f.denominator)
+    r = f - f.numerator // f.denominator
+    for _ in range(30):
+        if r == 0:
+            break
+        r *= 10
+        s += str(r.numerator // r.denominator)
+        r -= r.numerator // r.denominator
+    return s.rstrip(".") if s.endswith(".") else s
+
+
+def option_value(opts, name, default):
+    vals = [o.split("=", 1)[1] for o in opts if o.startswith(name + "=")]
+    return vals[-1] if vals else default
 
 
 def parse_results(out):
@@ -660,8 +818,8 @@ class Runner:
         self.args = args
         self.stats = {"models": 0, "exact_models": 0, "real_models": 0, "runs": 0,
                       "timeouts": 0, "faults": 0, "fractional": 0,
-                      "mutants": 0, "loose": 0,
-                      "expectations": 0}
+                      "mutants": 0, "widths": 0, "verdicts": 0, "undecided": 0, "close": 0,
+                      "recurring": 0, "expectations": 0}
         self.option_sets = set()
         self.faults = []
         os.makedirs(args.keep, exist_ok=True)
@@ -703,12 +861,16 @@ class Runner:
         if not res:
             self.fault(model, opts, "no result printed", out)
             return None
-        required = [Fraction(o.split("=", 1)[1]) for o in opts if o.startswith("--accur=")]
-        if required:
-            for acc in RE_ACCURACY.findall(out):
-                if Fraction(acc) > required[-1]:
-                    self.fault(model, opts, "accuracy %s above the required %s" % (acc, required[-1]), out)
-                    return None
+        required = Fraction(option_value(opts, "--accur", "0"))
+        for acc in RE_ACCURACY.findall(out):
+            if Fraction(acc) > required:
+                self.fault(model, opts, "accuracy %s above the required %s" % (acc, required), out)
+                return None
+        blocks = parse_blocks(out)
+        lt = Fraction(option_value(opts, "--lt", "0"))
+        ut = Fraction(option_value(opts, "--ut", "1"))
+        # Each end is printed rounded outward to --pdpos places.
+        slack = 2 * Fraction(1, 10 ** int(option_value(opts, "--pdpos", "8"))) + Fraction(1, 10 ** 12)
         for k, (lo, hi) in res.items():
             if not (0 <= lo <= hi <= 1):
                 self.fault(model, opts, "interval [%s,%s] at k=%d not inside [0,1]" % (lo, hi, k), out)
@@ -719,16 +881,52 @@ class Runner:
                     self.fault(model, opts, "interval [%s,%s] at k=%d misses exact [%s,%s]"
                                % (lo, hi, k, elo, ehi), out)
                     return None
-                if not any(o.startswith(("--accur", "--pdpos")) for o in opts) and \
-                        (hi - lo) - (ehi - elo) > Fraction(1, 10 ** 6):
-                    self.stats["loose"] += 1
-                    base = os.path.join(self.args.keep, "loose%03d" % self.stats["loose"])
-                    with open(base + ".crv", "w") as f:
-                        f.write(model.text)
-                    with open(base + ".txt", "w") as f:
-                        f.write("osprel --i %s.crv %s\n[%s,%s] at k=%d, exact [%s,%s]\n"
-                                % (base, " ".join(opts), lo, hi, k, elo, ehi))
+                # A result wholly beyond a threshold is a verdict and may be
+                # wide; any other is exact up to the accuracy asked, and its
+                # printed accuracy covers what its width shows beyond the
+                # exact interval (wide where probabilities are intervals).
+                if hi + slack < lt or lo - slack > ut:
+                    self.stats["verdicts"] += 1
+                    continue
+                accuracy, undecided = blocks.get(k, (None, 0))
+                if undecided and "--no-appr-sol" in opts:
+                    # boxes left undecided count [0, 1] each
+                    self.stats["undecided"] += 1
+                    continue
+                excess = (hi - lo) - (ehi - elo)
+                if excess > required + slack:
+                    self.fault(model, opts, "interval [%s,%s] at k=%d, exact [%s,%s]: %s wider than the accuracy"
+                               " asked" % (lo, hi, k, elo, ehi, float(excess)), out)
+                    return None
+                if accuracy is not None and excess > accuracy + slack:
+                    self.fault(model, opts, "interval [%s,%s] at k=%d, exact [%s,%s]: %s wider than the printed"
+                               " accuracy %s" % (lo, hi, k, elo, ehi, float(excess), accuracy), out)
+                    return None
+                self.stats["widths"] += 1
         return res
+
+    def check_close_thresholds(self, model, path, exact, rng):
+        """Thresholds at, just below and just above the exact value, with the
+        probability cache: the levels below are then cut against thresholds
+        the values of their siblings move, and a cached result must decide
+        its level only where the search would."""
+        if model.parts == 3:
+            k = rng.randint(0, self.args.max_depth)
+            depth_opts = ["--start-depth=%d" % k, "--max-depth=%d" % k]
+        else:
+            k, depth_opts = 0, []
+        elo, ehi = exact[k]
+        for _ in range(2):
+            d = rng.choice([Fraction(0), Fraction(1, 1000), Fraction(1, 64), Fraction(1, 10)])
+            v = rng.choice([elo, ehi]) + rng.choice([-d, d])
+            v = min(Fraction(1), max(Fraction(0), v))
+            w = min(Fraction(1), max(v, rng.choice([elo, ehi]) + rng.choice([Fraction(0), d])))
+            th = rng.choice([["--lt=" + decimal_text(v)], ["--ut=" + decimal_text(v)],
+                             ["--lt=" + decimal_text(v), "--ut=" + decimal_text(w)]])
+            extra = [rng.choice(g) for g in rng.sample(CLOSE_EXTRAS, rng.randint(0, 3))]
+            opts = ["--pr-cach"] + th + [o for e in extra for o in e]
+            self.stats["close"] += 1
+            self.check_run(model, path, opts + depth_opts, exact, True)
 
     def check_mutant(self, model, rng):
         mutant = Model()
@@ -782,8 +980,16 @@ class Runner:
                 if opts == [] and res is not None:
                     base = res
             for opts in rng.sample(THRESHOLD_SETS, 2):
-                self.check_run(model, path, opts + depth_opts, exact,
-                               not any(o.startswith(("--lt", "--ut")) for o in opts))
+                self.check_run(model, path, opts + depth_opts, exact, True)
+            if model.exact:
+                self.check_close_thresholds(model, path, exact, rng)
+            if getattr(model, "recurring", False):
+                # an accuracy without purification: levels are left to the
+                # search, which cuts branches against the budget and
+                # backjumps over the values of randomized levels
+                acc = ["--accur=%s" % rng.choice(["0.05", "0.1", "0.2"]), "--no-pur-quant"]
+                for cache in ([], ["--pr-cach"]):
+                    self.check_run(model, path, acc + cache, exact, True)
             if model.parts == 3:
                 # one depth alone must give what the deepening run gave there
                 k = rng.randint(0, maxd)
@@ -844,6 +1050,8 @@ def main():
     ap.add_argument("--wide", action="store_true", help="wide integer ranges")
     ap.add_argument("--scale", type=int, default=1, help="larger models")
     ap.add_argument("--mutants", type=int, default=2, help="mutated models per model")
+    ap.add_argument("--family", choices=["all", "one", "recurring", "three", "real"], default="all",
+                    help="generate models of one family only")
     args = ap.parse_args()
     if args.smoke:
         args.models = 25
@@ -859,18 +1067,25 @@ def main():
     start = time.time()
     for i in range(args.models):
         r = rng.random()
+        if args.family != "all":
+            r = {"real": -1.0, "one": 0.3, "recurring": 0.5, "three": 0.9}[args.family]
         if r < args.real_share:
             model = real_model(rng)
-        elif r < 0.55:
+        elif r < 0.35:
             model = one_part_model(rng)
+        elif r < 0.55:
+            model = recurring_model(rng)
+            runner.stats["recurring"] += 1
         else:
             model = three_part_model(rng)
         runner.soak_model(model, rng)
     s = runner.stats
-    print("soak: %d models (%d exact, %d of them with a fractional value, %d real), %d runs (%d on mutants), %d option sets, %d timeouts, %d loose intervals, %d expectations, %d faults, %.1f s"
-          % (s["models"], s["exact_models"], s["fractional"], s["real_models"], s["runs"], s["mutants"],
-             len(runner.option_sets),
-             s["timeouts"], s["loose"], s["expectations"], s["faults"], time.time() - start))
+    print("soak: %d models (%d exact, %d of them with a fractional value, %d with recurring situations, %d real), "
+          "%d runs (%d on mutants, %d with thresholds close to the value), %d option sets, %d timeouts, "
+          "%d widths checked, %d verdicts against a threshold, %d left undecided, %d expectations, %d faults, %.1f s"
+          % (s["models"], s["exact_models"], s["fractional"], s["recurring"], s["real_models"], s["runs"],
+             s["mutants"], s["close"], len(runner.option_sets), s["timeouts"], s["widths"], s["verdicts"],
+             s["undecided"], s["expectations"], s["faults"], time.time() - start))
     for base, opts, why in runner.faults:
         print("  %s.crv [%s]: %s" % (base, opts, why))
     return 1 if runner.faults else 0

@@ -428,6 +428,7 @@ struct accuracy_model {
   // Whether the matrix holds for the values of q0, q1, ... (with the problem
   // variables chosen existentially).
   bool (*holds)(const std::vector<int>& q);
+  std::string options = "";  // given to every run of the model
 };
 
 std::string accuracy_model_text(const accuracy_model& m) {
@@ -506,14 +507,77 @@ const std::vector<accuracy_model>& accuracy_models() {
         {'R', {0, 1, 2}, {"0.1", "0.6", "0.3"}}},
        "  q0 + q1 + q2 + q3 + q4 != 4;\n  q2 + q4 != 1;\n",
        [](const std::vector<int>& q) { return q[0] + q[1] + q[2] + q[3] + q[4] != 4 && q[2] + q[4] != 1; }},
+      // Exact value 9/16.  The level of q2 recurs with the value 3 alone,
+      // once entered so and once after trying 2; a result stored under the
+      // threshold of the first visit was taken for the second, where with
+      // the tried part it straddles the threshold: [0.375, 0.5625].
+      {"universal, existential, random level entered with a value tried", "",
+       {{'A', {1, 3}, {}}, {'E', {1, 2}, {}}, {'R', {0, 2, 3}, {"0.4375", "0.375", "0.1875"}}},
+       "  q2 >= 2;\n  q0 + q1 + q2 != 6;\n",
+       [](const std::vector<int>& q) { return q[2] >= 2 && q[0] + q[1] + q[2] != 6; }},
+      // Exact value 1; with --lt=1 the cache gave [0.75, 1].
+      {"existential over one random level", "",
+       {{'E', {0, 2}, {}}, {'R', {0, 2}, {"0.25", "0.75"}}},
+       "  q0 + q1 <= 3;\n", [](const std::vector<int>& q) { return q[0] + q[1] <= 3; }},
+      // Exact value 1.  q0 = 1 satisfies the clause, so backjumping skips
+      // the value 0 of q1 after q1 = 1, whose branch spent part of its
+      // budget on a cut: the skipped mass costs more than its share, and
+      // the level handed back the budget that paid for it (--accur=0.1
+      // ended on an assertion, with and without the cache).
+      {"backjumping over random levels under an accuracy", "",
+       {{'R', {0, 1}, {"0.0625", "0.9375"}},
+        {'R', {0, 1}, {"0.75", "0.25"}},
+        {'R', {1, 2}, {"0.95", "0.05"}},
+        {'E', {0, 2}, {}}},
+       "  q0 >= 1 or q3 >= 1;\n", [](const std::vector<int>& q) { return q[0] >= 1 || q[3] >= 1; },
+       " --no-pur-quant"},
   };
   return models;
+}
+
+const accuracy_model& accuracy_model_named(const std::string& name) {
+  for (const accuracy_model& m : accuracy_models())
+    if (m.name == name) return m;
+  ADD_FAILURE() << "no model " << name;
+  return accuracy_models()[0];
+}
+
+// A rational with a finite decimal form as its exact decimal text.
+std::string decimal_text(const mpq_class& v) {
+  mpz_class whole = v.get_num() / v.get_den();
+  mpq_class rest = v - whole;
+  std::string text = whole.get_str() + ".";
+  for (int i = 0; i < 40 && rest != 0; ++i) {
+    rest *= 10;
+    const mpz_class digit = rest.get_num() / rest.get_den();
+    text += digit.get_str();
+    rest -= digit;
+  }
+  EXPECT_TRUE(rest == 0) << v.get_str() << " has no short decimal form";
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Each end of an interval is printed rounded outward to 8 places.
+const mpq_class kPrintedSlack("1/50000000");
+
+// A result that does not lie wholly beyond a threshold is exact up to the
+// accuracy asked, and its printed accuracy covers its width.
+void expect_narrow(const solve_report& r, const mpq_class& accur, const std::string& where) {
+  const mpq_class width = r.up - r.low;
+  EXPECT_TRUE(width <= accur + kPrintedSlack) << where << ": width " << width.get_d() << " above the accuracy asked";
+  EXPECT_TRUE(width <= r.accuracy + kPrintedSlack)
+      << where << ": width " << width.get_d() << " above the printed accuracy " << r.accuracy.get_d();
 }
 
 TEST(ProbabilityCacheAccuracy, ExactValuesOfTheModels) {
   std::vector<int> q;
   EXPECT_TRUE(prefix_value(accuracy_models()[0], q) == mpq_class(7, 8));
   EXPECT_TRUE(prefix_value(accuracy_models()[1], q) == 1);
+  EXPECT_TRUE(prefix_value(accuracy_model_named("universal, existential, random level entered with a value tried"), q) ==
+              mpq_class(9, 16));
+  EXPECT_TRUE(prefix_value(accuracy_model_named("existential over one random level"), q) == 1);
+  EXPECT_TRUE(prefix_value(accuracy_model_named("backjumping over random levels under an accuracy"), q) == 1);
 }
 
 // Every run ends normally, prints an accuracy within the required one and
@@ -523,19 +587,61 @@ TEST(ProbabilityCacheAccuracy, WithinTheRequiredAccuracyAndEnclosing) {
     std::vector<int> q;
     const mpq_class exact = prefix_value(m, q);
     const std::string text = accuracy_model_text(m);
-    for (const char* accur : {"0.05", "0.1", "0.15", "0.2", "0.25", "0.3"}) {
+    for (const char* accur : {"0", "0.05", "0.1", "0.15", "0.2", "0.25", "0.3"}) {
       for (const char* cache : {"", " --pr-cach"}) {
-        const std::string args = std::string("--pdpos=15 --accur=") + accur + cache;
+        const std::string args = std::string("--pdpos=15 --accur=") + accur + cache + m.options;
         const std::string where = m.name + ", " + args;
         const auto res = run(text, args);
         ASSERT_EQ(res.size(), 1u) << where;
-        const mpq_class& low = res.begin()->second.low;
-        const mpq_class& up = res.begin()->second.up;
-        const mpq_class& accuracy = res.begin()->second.accuracy;
-        ASSERT_TRUE(accuracy >= 0) << where << ": no accuracy printed";
-        EXPECT_TRUE(low <= exact && exact <= up) << where << ": [" << low.get_d() << ", " << up.get_d()
-                                                 << "] misses " << exact.get_d();
-        EXPECT_TRUE(accuracy <= program_run::decimalToRational(accur)) << where << ": accuracy " << accuracy.get_d();
+        const solve_report& r = res.begin()->second;
+        ASSERT_TRUE(r.accuracy >= 0) << where << ": no accuracy printed";
+        EXPECT_TRUE(r.low <= exact && exact <= r.up) << where << ": [" << r.low.get_d() << ", " << r.up.get_d()
+                                                     << "] misses " << exact.get_d();
+        const mpq_class asked = program_run::decimalToRational(accur);
+        EXPECT_TRUE(r.accuracy <= asked) << where << ": accuracy " << r.accuracy.get_d();
+        expect_narrow(r, asked, where);
+      }
+    }
+  }
+}
+
+// Thresholds at the exact value and just beside it.  The levels below are
+// cut against thresholds that their tried siblings move, so a cached result
+// meets thresholds other than those it was found under.  Without an
+// accuracy the verdict is that of the exact value: wholly below the lower
+// threshold, wholly above the upper one, or exact.  With one, a result
+// beyond neither threshold is at most that wide.  The same with and without
+// the cache.
+TEST(ProbabilityCacheAccuracy, ThresholdsCloseToTheExactValue) {
+  const mpq_class near("1/1000"), off("1/64");
+  for (const accuracy_model& m : accuracy_models()) {
+    std::vector<int> q;
+    const mpq_class exact = prefix_value(m, q);
+    const std::string text = accuracy_model_text(m);
+    const mpq_class zero(0), one(1);
+    auto clip = [&](const mpq_class& v) { return v < zero ? zero : (v > one ? one : v); };
+    const std::vector<std::pair<mpq_class, mpq_class>> thresholds = {
+        {exact, one}, {clip(exact + near), one}, {zero, exact}, {zero, clip(exact - near)},
+        {clip(exact - off), clip(exact + off)}};
+    for (const auto& th : thresholds) {
+      for (const char* accur : {"0", "0.1"}) {
+        for (const char* cache : {"", " --pr-cach"}) {
+          const std::string args = "--accur=" + std::string(accur) + " --lt=" + decimal_text(th.first) +
+                                   " --ut=" + decimal_text(th.second) + cache + m.options;
+          const std::string where = m.name + ", " + args;
+          const auto res = run(text, args);
+          ASSERT_EQ(res.size(), 1u) << where;
+          const solve_report& r = res.begin()->second;
+          EXPECT_TRUE(r.low <= exact && exact <= r.up) << where << ": [" << r.low.get_d() << ", " << r.up.get_d()
+                                                       << "] misses " << exact.get_d();
+          const bool below = r.up < th.first, above = r.low > th.second;
+          const mpq_class asked = program_run::decimalToRational(accur);
+          if (asked == 0) {
+            EXPECT_EQ(below, exact < th.first) << where;
+            EXPECT_EQ(above, exact > th.second) << where;
+          }
+          if (!below && !above) expect_narrow(r, asked, where);
+        }
       }
     }
   }

@@ -455,6 +455,12 @@ class tovi_solver {
   // the budget allows to count them so.
   bool may_skip_remaining_values(const prob_info& pinfo, const prob_info& pinfo_update, quant_var* p_var,
                                  aux::card level, bool allow_sdb);
+  // On a randomized level, what the `count` untried values (of summed upper
+  // probability sum_up) leave of their shares of the budget when they count
+  // as having given the finished branch's result: negative when the branch's
+  // inaccuracy over their mass costs more than the shares.
+  static long_real budget_left_by_skipped_values(const prob_info& pinfo, const prob_info& pinfo_update, size_t count,
+                                                 long_real sum_up);
   // Removes the value of the finished branch (the one value of its domain on
   // dl_idx) from the domains from dl_idx - 1 on, and returns it.
   quant_value take_tried_value(quant_var* p_var, aux::card dl_idx);
@@ -722,6 +728,12 @@ class tovi_solver {
   // randomized level, what the tried values left of it (an extremum level
   // gives each value the whole budget).
   long_real budget_of_untried_values() const;
+  // The thresholds that the values of the top level's variable not yet tried
+  // are held to, taken together as one branch: the level's own until a
+  // value was tried; afterwards those that decide the level once the tried
+  // part is combined with theirs (above what an existential level reached,
+  // below what a universal one reached, less the tried part of a sum).
+  prob_interval thresholds_of_untried_values() const;
   // Pushes the element of a newly opened subtree and names it.
   void push_subtree(const prob_info& child);
   void close_root_after_conflict();

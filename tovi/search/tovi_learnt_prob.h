@@ -58,6 +58,7 @@ struct learnt_prob {
   std::vector<aux::card> _closed_diff;
   std::vector<box_entry> _boxes;  // in increasing variable id
   prob_interval _prob;
+  // The thresholds of the values it stands for (all of its level's when stored).
   prob_interval _thresholds;
   long_real _inaccuracy;
   // The result was shaped by thresholds (`tovi_solver::result_shaped`).

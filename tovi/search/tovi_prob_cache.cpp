@@ -272,7 +272,10 @@ bool tovi_solver::get_current_situation(learnt_prob& prob_entry) {
   assert(!prob_entry._complete);
   assert(prob_entry._situation_store.empty() && prob_entry._boxes.empty());
   assert(holds_state());
-  prob_entry._thresholds = _prob_stack.back()._thresholds;
+  // The situation stands for the values still untried, so it carries their
+  // thresholds: a result reused for them decides the level only as their
+  // combination with the tried part does.
+  prob_entry._thresholds = thresholds_of_untried_values();
   if (!_sit_base_taken) take_situation_base();
   update_situation_levels();
 
@@ -381,10 +384,12 @@ bool tovi_solver::situation_available(const learnt_prob& situation, prob_interva
     const long_real PL = e._prob._prob_low, PU = e._prob._prob_up;
     const long_real TL = e._thresholds._prob_low, TU = e._thresholds._prob_up;
     // A result that thresholds shaped encloses the probability but may be
-    // wider than its inaccuracy says.  Reused strictly outside the level's
-    // thresholds it cannot decide an end of the answer, just as the pruned
-    // search it stands for would not; within them a new search is made.
-    // Other results follow the rule of the thresholds they were found under.
+    // wider than its inaccuracy says.  Reused strictly outside the
+    // thresholds of the untried values (LTL, LTU) it leaves the level
+    // beyond its own, or leaves its extremum to the tried values, and cannot
+    // decide an end of the answer, just as the pruned search it stands for
+    // would not; otherwise a new search is made.  Other results follow the
+    // rule of the thresholds they were found under.
     bool candidate;
     if (e._shaped) candidate = PU < LTL || PL > LTU;
     else if (PL >= TL && PU <= TU) candidate = true;

@@ -162,21 +162,44 @@ bool tovi_solver::fold_branch_and_backjump(bool allow_sdb) {
   return true;
 }
 
+long_real tovi_solver::budget_left_by_skipped_values(const prob_info& pinfo, const prob_info& pinfo_update,
+                                                     size_t count, long_real sum_up) {
+  const long_real shares = aux::mul_down(static_cast<long_real>(count), pinfo_update._prob_res_for_each_branch_next_dl);
+  if (pinfo._current_inaccuracy == 0.0L) return shares;
+  const long_real s = sum_up < 1.0L ? sum_up : 1.0L;
+  const long_real spent =
+      aux::mul_up(aux::mul_up(pinfo_update._weight_current_subtree_actual, s), pinfo._current_inaccuracy);
+  return aux::sub_down(shares, spent);
+}
+
 bool tovi_solver::may_skip_remaining_values(const prob_info& pinfo, const prob_info& pinfo_update, quant_var* p_var,
                                             aux::card level, bool allow_sdb) {
   long_real res = pinfo_update._prob_res_for_each_branch_next_dl;
-  const size_t n_level = p_var->get_domain(level).size();
+  const std::vector<quant_value>& domain = p_var->get_domain(level);
+  const size_t n_level = domain.size();
   // The budget the finished branch did not use is shared by the values
   // still to come.
   if (p_var->is_random_var() && n_level > 1)
     res = aux::add_down(res, aux::div_down(pinfo._saved_resolution, static_cast<long_real>(n_level - 1)));
   const bool sdb_allowed = res >= aux::mul_down(pinfo._current_inaccuracy, pinfo._weight_current_subtree_max);
   assert(sdb_allowed || _probability_resolution > 0.0L);
-  if (_solution_directed_backjumping && allow_sdb && n_level > 1 && sdb_allowed) {
-    assert(!_expected_value);
-    return clauses_satisfied_by_quant_prefix(level);
+  if (!(_solution_directed_backjumping && allow_sdb && n_level > 1 && sdb_allowed)) return false;
+  assert(!_expected_value);
+  if (p_var->is_random_var()) {
+    // The test above bounds the cost of the skipped values by their count
+    // times the largest weight; the fold charges their actual mass, with its
+    // own roundings, against the shares and the budget the branch left.
+    // Skipping is sound only where that leaves nothing owed: a level that
+    // overspends hands back budget its own values already used.
+    const aux::integer tried = p_var->get_domain(level + 1)[0]._val;
+    long_real sum_up = 0.0L;
+    for (const quant_value& w : domain)
+      if (w._val != tried) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
+    const long_real left = aux::add_down(
+        pinfo._saved_resolution, budget_left_by_skipped_values(pinfo, pinfo_update, n_level - 1, sum_up));
+    if (left < 0.0L) return false;
   }
-  return false;
+  return clauses_satisfied_by_quant_prefix(level);
 }
 
 quant_value tovi_solver::take_tried_value(quant_var* p_var, aux::card dl_idx) {
@@ -258,21 +281,18 @@ void tovi_solver::fold_weighted_probability(const prob_info& pinfo, prob_info& p
     }
     for (const quant_value& w : rest) sum_up = aux::add_up(sum_up, w._prob_iv._prob_up);
     low = aux::add_down(low, aux::mul_down(sum_low, pinfo._prob._prob_low));
-    const long_real count = static_cast<long_real>(rest.size());
-    long_real t;
-    if (pinfo._current_inaccuracy == 0.0L) {
-      t = aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl);
-    } else {
+    if (pinfo._current_inaccuracy != 0.0L) {
       const long_real s = sum_up < 1.0L ? sum_up : 1.0L;
-      const long_real spent =
-          aux::mul_up(aux::mul_up(pinfo_update._weight_current_subtree_actual, s), pinfo._current_inaccuracy);
-      t = aux::sub_down(aux::mul_down(count, pinfo_update._prob_res_for_each_branch_next_dl), spent);
       pinfo_update._current_inaccuracy =
           aux::add_up(pinfo_update._current_inaccuracy, aux::mul_up(s, pinfo._current_inaccuracy));
     }
     if (pinfo_update._current_inaccuracy > 1.0L) pinfo_update._current_inaccuracy = 1.0L;
-    if (t < 0.0L) t = 0.0L;
-    pinfo_update._saved_resolution = aux::add_down(pinfo_update._saved_resolution, t);
+    // What the skipped values cost beyond their shares is paid from what the
+    // branch left (may_skip_remaining_values made sure it suffices); clipping
+    // the difference at 0 would hand that budget back a second time.
+    pinfo_update._saved_resolution = aux::add_down(
+        pinfo_update._saved_resolution, budget_left_by_skipped_values(pinfo, pinfo_update, rest.size(), sum_up));
+    assert(pinfo_update._saved_resolution >= 0.0L);
     up = aux::add_up(up, aux::mul_up(sum_up, pinfo._prob._prob_up));
   }
   assert(low <= up);

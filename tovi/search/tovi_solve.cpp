@@ -5,6 +5,7 @@
 #include <sys/times.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <iostream>
 
@@ -53,6 +54,20 @@ long_real tovi_solver::budget_of_untried_values() const {
     return budget_of_top_branch();
   // The next decision would share exactly this among the untried values.
   return aux::add_down(top._prob_res_remaining_next_dl, top._saved_resolution);
+}
+
+prob_interval tovi_solver::thresholds_of_untried_values() const {
+  const prob_info& top = _prob_stack.back();
+  const prob_interval& th = top._thresholds;
+  if (!top._probs_valid || _dl >= _quant_vars.size()) return th;
+  const long_real pl = top._prob._prob_low, pu = top._prob._prob_up;
+  const variable* level_var = _quant_vars[_dl];
+  // The untried values decide the maximum only above what the tried ones
+  // reached, the minimum only below; the sum adds the tried part to theirs.
+  if (level_var->is_exist_var()) return prob_interval(std::max(th._prob_low, pl), std::max(th._prob_up, pl));
+  if (level_var->is_forall_var()) return prob_interval(std::min(th._prob_low, pu), std::min(th._prob_up, pu));
+  const long_real low = aux::sub_down(th._prob_low, pu), up = aux::sub_up(th._prob_up, pl);
+  return prob_interval(low > 0.0L ? low : 0.0L, up > 0.0L ? up : 0.0L);
 }
 
 // A conflict on level 0 ends the search: the values of the root's variable
