@@ -3,7 +3,8 @@
 // before kept.  It ends the process where the allocation failed, without
 // unwinding: destructors and handlers on the way up would need memory
 // themselves, and an exception passing a function that may not throw would
-// abort with a core.
+// abort with a core.  The texts are matched by users' scripts: they stay
+// exactly as they are.
 #include <gmp.h>
 #include <unistd.h>
 

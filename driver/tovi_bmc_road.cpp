@@ -211,8 +211,9 @@ int runOsprel(int argc, char** argv) {
   // The passes over the tree recurse as deep as the tree: the constraint
   // chain of a long model alone is as deep as the model is long.
   return tovi_frontend::runOnLargeStack([argc, argv] {
-    // MPFR's caches belong to the thread that filled them: whatever way the
-    // run leaves this thread, they are freed here, before the thread ends.
+    // MPFR's caches belong to the thread that filled them: a run that
+    // returns, or is ended by an exception, frees them here before the thread
+    // ends (one ended by exit does so in the handler that main registers).
     struct CachesOfThisThread {
       ~CachesOfThisThread() { releaseMpfrCaches(); }
     } caches;
