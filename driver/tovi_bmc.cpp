@@ -1,8 +1,13 @@
 // The program entry.
+#include <cstdlib>
+#include <new>
+
 #include "live_nodes.h"
 #include "tovi_bmc.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runOsprelAsProgram(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
   // Under the leak checker a run that ends early (an error in the model, a
   // refused construct, an option error) frees what it held, as a harness's
@@ -15,4 +20,20 @@ int main(int argc, char** argv) {
 #else
   return runOsprel(argc, argv);
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  endRunsOnMemoryExhaustion();
+  // An error end of the other builds leaves the process from the thread that
+  // runs the model: the caches MPFR keeps for that thread are freed by that
+  // exit.
+  std::atexit(releaseMpfrCaches);
+  try {
+    return runOsprelAsProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Thrown by a library itself rather than through the new-handler.
+    endOnMemoryExhausted();
+  }
 }

@@ -23,6 +23,26 @@ extern int64_t current_bmc_depth_;
 // Seconds of user CPU time of all solves so far.
 extern double total_solver_time;
 
+// What the run is doing, for the message of a run that runs out of memory;
+// the depth of the last two is current_bmc_depth_.
+enum class RunStage { reading, preprocessing, translating, unwinding, solving };
+extern RunStage current_run_stage;
+// The exit status of a run that runs out of memory.
+constexpr int kOutOfMemoryStatus = 3;
+// Ends the process at once with kOutOfMemoryStatus and one line on standard
+// error that says memory ran out and what the run was doing; standard output
+// is flushed first.  Allocates nothing, so it may run where an allocation
+// failed.
+[[noreturn]] void endOnMemoryExhausted();
+// Makes every failed allocation of operator new, GMP and MPFR end the
+// process through endOnMemoryExhausted; for the program, not for a harness
+// that must go on.
+void endRunsOnMemoryExhaustion();
+
+// Frees the caches MPFR keeps for the calling thread (and those it shares
+// between threads).
+void releaseMpfrCaches();
+
 // One solve at depth k with its result block; true means stop deepening.
 bool solveAndReport(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTreeToTovi& visitor, int64_t k);
 // Prepares (with --cond-exp) or clears conditional-expectation mode for

@@ -367,6 +367,9 @@ void readArguments(int argc, char** argv) {
 void checkArguments() {
   if (!settings.corvel) printUsage(0);
   if (settings.start_depth < 0) failOption("[ERROR] The BMC start depth must be a non-negative integer.", 1);
+  // The solver records a depth in 32-bit fields.
+  if (settings.max_depth > kLargestDepth || settings.start_depth > kLargestDepth)
+    failOption("[ERROR] The BMC unwinding depths must not exceed 2147483647.", 1);
   if (settings.max_depth < settings.start_depth) {
     std::cerr << "The maximum BMC unwinding depth must be greater or equal" << " the BMC start depth." << std::endl;
     endRun(1);

@@ -18,6 +18,9 @@
 
 class tovi_solver;
 
+// The deepest unwinding depth a run may ask for.
+constexpr int64_t kLargestDepth = 2147483647;
+
 // One field per option, filled with its default before the entry runs.
 struct DriverSettings {
   std::string input_file;   // --i
@@ -29,7 +32,7 @@ struct DriverSettings {
   double prrel = 0.0;       // --prrel: minimal relative progress, in [0, 0.5)
   bool prrel_given = false;
   var_order_type var_orderings[4] = {0, 0, 0, 0};  // --heu; filled slots form a prefix
-  int64_t max_depth = 2147483647;                  // --max-depth
+  int64_t max_depth = kLargestDepth;               // --max-depth
   int64_t start_depth = 0;                         // --start-depth
   int32_t post_decimal_positions = 8;              // --pdpos, in [0, 30]
   long_real lower_threshold = 0.0L;                // --lt, rounded down
@@ -73,8 +76,9 @@ void readArguments(int argc, char** argv);
 // solver's); a fifth order or a second order of one family ends the process
 // with status 255.
 void addVarOrdering(var_order_type slots[4], var_order_type code);
-// No input file: usage screen, status 0.  Negative start depth, or a maximum
-// depth below the start depth: message, status 1.
+// No input file: usage screen, status 0.  Negative start depth, a depth
+// above kLargestDepth, or a maximum depth below the start depth: message,
+// status 1.
 void checkArguments();
 void printBanner();
 // Banner and usage screen on standard output, then ends with `status`.

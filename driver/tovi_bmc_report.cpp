@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <boost/algorithm/string.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -173,6 +174,18 @@ void set_var_expect_val(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k
               << std::endl;
     endRun(1);
   }
+  // Failing branches count the least value and the search bounds the mean by
+  // the greatest, so an infinite end would make every bound of the mean
+  // infinite or undefined; such a variable is refused before any solve.
+  const exp_val_interval range = instance->get_init_interval_exp();
+  if (!std::isfinite(range._exp_val_low) || !std::isfinite(range._exp_val_up)) {
+    std::cerr << "The variable '" << name << "' for which the conditional expectation "
+              << "is to be computed has an unbounded range. "
+              << "Its least value counts where the target fails and its greatest value bounds the expectation, "
+              << "so both ends of its declared range must be finite." << std::endl
+              << std::endl;
+    endRun(1);
+  }
   std::cout << "Computing conditional expectation of variable '" << name << "' in its instance at step depth " << k
             << ", which is tOVI's internal variable ";
   instance->print_name(std::cout);
@@ -182,7 +195,6 @@ void set_var_expect_val(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k
 
   // Narrow the thresholds into the instance's range without crossing; the
   // narrowed values carry over to the following depths.
-  const exp_val_interval range = instance->get_init_interval_exp();
   const double lt = settings.lower_threshold_exp, ut = settings.upper_threshold_exp;
   const double new_lt = std::min(std::max(lt, range._exp_val_low), ut);
   const double new_ut = std::max(std::min(ut, range._exp_val_up), new_lt);

@@ -4,6 +4,7 @@
 // switches that no option sets, the direct translation of a flat formula or
 // the export of the translated model.
 #include <malloc.h>
+#include <mpfr.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -61,6 +62,8 @@ void printSettingsOnce(bool& first) {
 // solved at each depth until a solve says stop or the maximum depth is done.
 void runDeepeningLoop() {
   const int64_t start = settings.start_depth;
+  current_bmc_depth_ = start;
+  current_run_stage = RunStage::unwinding;
   visitor->addProblemVariables(0, static_cast<uint64_t>(start));
   visitor->addInitial(0);
   visitor->addTrans(0, static_cast<uint64_t>(start));
@@ -70,10 +73,12 @@ void runDeepeningLoop() {
     visitor->setVariableNames();
     set_var_expect_val(tree, *visitor, current_bmc_depth_);
     printSettingsOnce(first);
+    current_run_stage = RunStage::solving;
     if (solveAndReport(tree, *visitor, current_bmc_depth_) || current_bmc_depth_ == settings.max_depth) break;
     tovi->reset_BMC();
     tovi->delete_conflict_clauses(0);
     const int64_t d = ++current_bmc_depth_;
+    current_run_stage = RunStage::unwinding;
     visitor->addProblemVariables(d - 1, 1);
     visitor->addTrans(d - 1, 1);
     visitor->addTarget(d, 1);
@@ -87,6 +92,7 @@ void runSingleSolve() {
   set_var_expect_val(tree, *visitor, 0);
   bool first = true;
   printSettingsOnce(first);
+  current_run_stage = RunStage::solving;
   (void)solveAndReport(tree, *visitor, 0);
 }
 
@@ -110,10 +116,13 @@ void runDirectTranslation() {
   set_var_expect_val(tree, *visitor, 0);
   bool first = true;
   printSettingsOnce(first);
+  current_run_stage = RunStage::solving;
   if (solveAndReport(tree, *visitor, 0)) tovi->print_interval_assignment();
 }
 
 }  // namespace
+
+void releaseMpfrCaches() { mpfr_free_cache(); }
 
 void endRun(int status) {
   std::cout.flush();
@@ -161,6 +170,8 @@ int runModel(int argc, char** argv) {
   applyCondExpDefaults();
   applyToviStartUpSetting();
 
+  current_run_stage = RunStage::reading;
+  current_bmc_depth_ = 0;
   tree = new CORVELParseTree(settings.input_file.c_str(), /*from_file=*/true, settings.direct_translation);
   const size_t parts = tree->getTree()->size();
   if (!settings.direct_translation && parts != 1 && parts != 3) {
@@ -168,7 +179,9 @@ int runModel(int argc, char** argv) {
     std::cout << "The driver is not supporting models with two formula parts." << std::endl;
     endRun(1);
   }
+  current_run_stage = RunStage::preprocessing;
   if (!settings.direct_translation) tree->preprocess(true);
+  current_run_stage = RunStage::translating;
   visitor = new AddTreeToTovi(tree, false, false);
   visitor->setSolver(tovi);
   if (settings.direct_translation)
@@ -197,5 +210,13 @@ int runOsprel(int argc, char** argv) {
 #endif
   // The passes over the tree recurse as deep as the tree: the constraint
   // chain of a long model alone is as deep as the model is long.
-  return tovi_frontend::runOnLargeStack([argc, argv] { return runModel(argc, argv); });
+  return tovi_frontend::runOnLargeStack([argc, argv] {
+    // MPFR's caches belong to the thread that filled them: a run that
+    // returns, or is ended by an exception, frees them here before the thread
+    // ends (one ended by exit does so in the handler that main registers).
+    struct CachesOfThisThread {
+      ~CachesOfThisThread() { releaseMpfrCaches(); }
+    } caches;
+    return runModel(argc, argv);
+  });
 }
