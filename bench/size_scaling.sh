@@ -80,7 +80,7 @@ for n in "${SIZES[@]}"; do
   status=$?
   # A run that ends with a nonzero status has a line before the figures.
   read -r wall user peak_kb < <(tail -1 "$WORK/time_$n") || { wall=-; user=-; peak_kb=0; }
-  result=$(awk '/Probability of satisfaction lies in/ { print $NF } /nested too deeply/ { print "nested too deeply" }' "$out" | head -1)
+  result=$(awk '/Probability of satisfaction lies in/ { print $NF } /nested too deeply/ { print "nested too deeply" } /constraints at line/ { print "too many constraints" }' "$out" | head -1)
   if [ "$status" -eq 124 ]; then
     result="stopped after ${LIMIT} s"
   elif [ -z "$result" ]; then

@@ -80,6 +80,10 @@ extern void (*corvel_exit_hook)(int status);
 
 // The scanner's line counter.
 extern int yylineno;
+// The lines of the last two names the scanner delivered, the later one
+// second: an action on a name may run after the parser has read the token
+// that follows it, which may stand on a later line or be a name itself.
+extern int name_lines[2];
 
 // The scanner's input: an open file, read whole and closed at once (a read
 // error ends the program with flex's message on standard error and status
@@ -100,23 +104,31 @@ std::string printableBytes(const char* bytes, size_t length);
 
 namespace tovi_frontend {
 
-// The deepest formula part a model may have, counted in levels of its tree,
-// the chain of its constraints one level per constraint, so also the most
-// constraints a part may hold.  A deeper one ends the parse with "The
-// formula is too long or nested too deeply ..." and status 1: every
-// pass over the tree recurses once per level, and this depth fits the stack
-// of a run (see large_stack.h) many times over.
+// The most constraints a formula part may hold, of any kind.  One more ends
+// the parse with "The formula part has more than ... constraints at line N."
+// (the line of the constraint too many) and status 1.
+constexpr uint64_t kMaxConstraints = 2000000;
+
+// The deepest constraint a model may have, counted in levels of its tree
+// (each connective, comparison and operator one level above its operands).
+// A deeper one ends the parse with "The formula is nested too deeply ..."
+// and status 1.  The constraints of a part hang in a chain, one level per
+// constraint, so the tree of a part is at most kMaxConstraints +
+// kMaxFormulaDepth levels deep: every pass over the tree recurses once per
+// level, and this depth fits the stack of a run (see large_stack.h).
 constexpr uint64_t kMaxFormulaDepth = 2000000;
 
-// The deepest arithmetic term, counted the same way (a sum of n summands is n
-// levels deep as read): as deep as a formula part may be.  A deeper term
-// ends the parse with "The term is nested too deeply ..." and status 1.  The
-// normalization flattens a chain of sums or products once, at its top, and
-// walks it with lists of its own, so a long sum costs time linear in its
-// length; the passes that recurse once per level of a term (the rules below
-// the chains, the later preprocessing passes, the translation) take less
-// than 200 bytes of the run's stack per level, some 400 MB at this depth.
-constexpr uint64_t kMaxTermDepth = kMaxFormulaDepth;
+// The deepest arithmetic term, counted the same way (a sum of n variables is
+// n levels deep as read, a sum of n products 2 * x n + 1): one level less
+// than a constraint, since every term stands below a comparison, so a term
+// this deep still fits.  A deeper term ends the parse with "The term is
+// nested too deeply ..." and status 1.  The normalization flattens a chain
+// of sums or products once, at its top, and walks it with lists of its own,
+// so a long sum costs time linear in its length; the passes that recurse
+// once per level of a term (the rules below the chains, the later
+// preprocessing passes, the translation) take less than 200 bytes of the
+// run's stack per level, some 400 MB at this depth.
+constexpr uint64_t kMaxTermDepth = kMaxFormulaDepth - 1;
 
 // A constant standing for an unbounded side of a declared range: a `Realconst`
 // of numerator -1 (lower side) or 1 (upper side) over denominator 0, carrying

@@ -35,6 +35,7 @@ struct ProbabilityRecord {
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,11 +51,11 @@ using namespace tovi_frontend;
 
 // The stacks start at 200 entries and double up to this depth; a model that
 // needs more ends with "memory exhausted".  The list of a formula part's
-// constraints is right-recursive and takes two entries per constraint, a
-// term nested to the right at most four per level (min(x, min(x, ...))):
-// this depth holds the longest part and the deepest term the depth guard
-// lets through (kMaxFormulaDepth levels) with room to spare.
-#define YYMAXDEPTH 10000000
+// constraints is right-recursive and takes an entry per constraint, a term
+// nested to the right at most four per level (min(x, min(x, ...))): this
+// depth holds the longest part (kMaxConstraints) with the deepest term the
+// depth guard lets through (kMaxFormulaDepth levels) as its last constraint.
+#define YYMAXDEPTH 12000000
 
 // Frees what only the parser holds when an error ends the parse through the
 // exit hook's exception; put into the parse function by the initial action.
@@ -246,7 +247,18 @@ void addRandomValue(int64_t value, ProbabilityRecord* p) {
   delete p;
 }
 
+// The randomized and universal variables of the model, each with the words
+// a message uses for its kind and for how it gets its value.
+struct DrawnKind {
+  const char* kind;
+  const char* participle;
+  const char* verb;
+};
+std::map<std::string, DrawnKind> drawn_variables;
+
 void finishQuantifierEntry(char* name) {
+  if (last_quant_domain.is_random()) drawn_variables[name] = DrawnKind{"randomized", "drawn", "draws"};
+  if (last_quant_domain.is_universal()) drawn_variables[name] = DrawnKind{"universal", "chosen", "chooses"};
   declareName(name, CorvelIntVarmap);
   addIntVarBound(name);
   clearPendingBounds();
@@ -269,10 +281,8 @@ uint64_t takeDepth(const Node* node) {
 }
 
 [[noreturn]] void refuseDeepNesting() {
-  // A flat list of constraints reaches the bound too (a level per
-  // constraint), so the message names both.
-  std::cout << "The formula is too long or nested too deeply (more than " << kMaxFormulaDepth
-            << " constraints or nesting levels in one part) at line " << yylineno << "." << std::endl;
+  std::cout << "The formula is nested too deeply (more than " << kMaxFormulaDepth << " levels) at line "
+            << yylineno << "." << std::endl;
   corvel_exit(1);
 }
 
@@ -283,8 +293,7 @@ uint64_t takeDepth(const Node* node) {
 }
 
 // Records the depth of a node just built from operands that are formulas or
-// terms of the model (one level below the deepest of them); the chain of a
-// formula part's constraints counts a level per constraint.  A term has only
+// terms of the model (one level below the deepest of them).  A term has only
 // terms below it, so its depth is the depth of the term alone; a term too
 // deep is refused as a term.
 Node* nested(Node* node) {
@@ -296,6 +305,28 @@ Node* nested(Node* node) {
   if (depth > kMaxFormulaDepth) refuseDeepNesting();
   open_depths.emplace_back(node, depth);
   return node;
+}
+
+// The constraints of the formula part being read, counted as each one ends,
+// so that a refusal names the line of the first one too many.
+uint64_t constraints_in_part = 0;
+
+void countConstraint() {
+  if (++constraints_in_part <= kMaxConstraints) return;
+  std::cout << "The formula part has more than " << kMaxConstraints << " constraints at line " << yylineno << "."
+            << std::endl;
+  corvel_exit(1);
+}
+
+// Links a constraint to the constraints after it.  The chain stands for the
+// list the model writes, not for a nesting: it takes the depth records of its
+// operands without one of its own, so each constraint's nesting is bound
+// alone and the length of the list by the count above.  The tree of a part is
+// thus at most kMaxConstraints + kMaxFormulaDepth levels deep.
+Node* chainConstraints(Node* constraint, Node* rest) {
+  (void)takeDepth(rest);
+  (void)takeDepth(constraint);
+  return new Andexp(constraint, rest);
 }
 
 // Appends a finished formula part, conjoined with the linking constraints of
@@ -324,6 +355,7 @@ std::set<std::string> warned_primed_names;
 void startPart(FormulaPart part) {
   part_being_read = part;
   warned_primed_names.clear();
+  constraints_in_part = 0;
 }
 
 const char* keywordOf(FormulaPart part) {
@@ -366,6 +398,42 @@ void checkPrimedName(const char* name, int64_t line) {
                 << keywordOf(part_being_read) << "." << std::endl;
       corvel_exit(1);
   }
+}
+
+// The line of the name an action has just taken: the parser may have read
+// the token after it already, and that token may be a name itself.
+int64_t lineOfName(int lookahead) {
+  switch (lookahead) {
+    case IDENT:
+    case BOOLVAR:
+    case INTVAR:
+    case FLOATVAR:
+    case PKEY:
+      return name_lines[0];
+    default:
+      return name_lines[1];
+  }
+}
+
+// The quantifier prefix of a transition system is drawn once per transition,
+// for the step the transition leaves; the deepest step of an unwinding leaves
+// by no transition, so its instance of a randomized or universal variable has
+// no quantifier: a plain variable, to which the search gives its best value.
+// A primed name in TRANS and every name in TARGET stand for that instance at
+// the deepest step, where the answer would count a draw that never happens
+// (a coin that always falls right, an adversary that always helps); the
+// model is refused.  An existential variable there keeps its meaning, since
+// a free value is chosen at its best anyway.  The name stays with the caller.
+void checkDrawnName(const char* name, bool primed, int64_t line) {
+  if (part_being_read != (primed ? FormulaPart::trans : FormulaPart::target)) return;
+  auto drawn = drawn_variables.find(name);
+  if (drawn == drawn_variables.end()) return;
+  const DrawnKind& k = drawn->second;
+  std::cout << "The " << k.kind << " variable " << name << (primed ? "'" : "") << " at line " << line << " in "
+            << keywordOf(part_being_read) << " is " << k.participle << " anew for each transition; "
+            << (primed ? "primed, it" : "there it") << " stands for the value of the deepest step, which no transition "
+            << k.verb << ". Use it unprimed in TRANS." << std::endl;
+  corvel_exit(1);
 }
 
 Node* numericVariable(char* name, bool is_int, bool primed) {
@@ -438,12 +506,12 @@ Node* power(Node* base, Node* exponent) {
 %token DDOT 314 PREFIX 315 DISTR 316 EXISTS 317 FORALL 318 RANDOM 319 PKEY 320
 %token AFORM 321 BFORM 322
 
-%initial-action { open_depths.clear(); CORVEL_GUARD_PARSE_STACKS }
+%initial-action { open_depths.clear(); drawn_variables.clear(); CORVEL_GUARD_PARSE_STACKS }
 %destructor { delete[] $$; } <s_val>
 %destructor { delete $$; } <r_val> <prob>
 
 %type <s_val> new_name variable_token
-%type <node> formula comparison pb_comparison pb_literal pb_sum constraint_list formula_part
+%type <node> formula comparison pb_comparison pb_literal pb_sum constraint constraint_list formula_part
 %type <node> term numeric_variable
 %type <rel> flow_relation
 %type <i_val> quantifier_value
@@ -639,8 +707,12 @@ formula_part
   ;
 
 constraint_list
-  : formula ';'                   { $$ = $1; }
-  | formula ';' constraint_list   { $$ = nested(new Andexp($1, $3)); }
+  : constraint                    { $$ = $1; }
+  | constraint constraint_list    { $$ = chainConstraints($1, $2); }
+  ;
+
+constraint
+  : formula ';'   { countConstraint(); $$ = $1; }
   ;
 
 formula
@@ -736,9 +808,14 @@ term
   ;
 
 numeric_variable
-  : INTVAR           { $$ = numericVariable($1, true, false); }
+  : INTVAR           { checkDrawnName($1, false, lineOfName(yychar)); $$ = numericVariable($1, true, false); }
   | FLOATVAR         { $$ = numericVariable($1, false, false); }
-  | INTVAR PRIME     { checkPrimedName($1, $2); $$ = numericVariable($1, true, true); }
+  | INTVAR PRIME
+      {
+        checkPrimedName($1, $2);
+        checkDrawnName($1, true, $2);
+        $$ = numericVariable($1, true, true);
+      }
   | FLOATVAR PRIME   { checkPrimedName($1, $2); $$ = numericVariable($1, false, true); }
   ;
 

@@ -41,6 +41,12 @@ Node* GenSafeSimpBound::safeBound(Node* comparison) {
   assert(dynamic_cast<Constant*>(comparison->getChild(1)));
   if (isExactDouble(comparison->getChild(1))) return comparison;
   Node* term = comparison->getChild(0);
+  // An integer variable takes the constant rounded to the integers on the
+  // side the relation asks, which the translation does exactly for any
+  // constant (one beyond the 32-bit range decides the bound for every value
+  // alike); the difference would instead make the constant a term of its
+  // own, which the solver's integers may not hold.
+  if (dynamic_cast<Integervar*>(term) != nullptr) return comparison;
   Node* constant = comparison->getChild(1);
   Subexp* difference = new Subexp(term, constant);
   comparison->setChild(difference, 0);

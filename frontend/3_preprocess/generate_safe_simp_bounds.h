@@ -1,6 +1,7 @@
 // Makes every comparison with a constant compare against a value that a
 // double holds exactly: t ~ k stays when k's outward-rounded interval gives
-// one double, and becomes (t - k) ~ 0 otherwise.
+// one double, and becomes (t - k) ~ 0 otherwise, unless t is an integer
+// variable, which the translation bounds by k rounded to the integers.
 //
 // Runs after the normalization, the constraint simplification and the move
 // of constants to the right-hand side, so every comparison it meets has a

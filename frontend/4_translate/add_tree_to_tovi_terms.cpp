@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "add_tree_to_tovi.h"
 #include "nodeop.h"
@@ -147,8 +148,24 @@ constraint* AddTreeToTovi::addSaveSimpBound(variable* var, rel_op rel, Node* con
     // 128-bit enclosure of a constant that fits 32 bits never spans an
     // integer, so the rounding is exact for inexact constants too.
     aux::integer fl, ce;
-    if (integerEnds(bv, fl, ce) != int_fit::fits) refuseWideInteger("a bound of an integer variable");
     int_var* x = static_cast<int_var*>(var);
+    if (integerEnds(bv, fl, ce) != int_fit::fits) {
+      // Every value of a solver integer lies in the 32-bit range (an integer
+      // declared without a range has it as its range), so a constant beyond
+      // that range decides the bound for every value alike: x >= 2^31 holds
+      // for none, as x > 2^31 - 1 does, x <= 2^31 for all.  The bounds at the
+      // ends of the range state that without a wider value.
+      constexpr aux::integer kMin = std::numeric_limits<aux::integer>::min();
+      constexpr aux::integer kMax = std::numeric_limits<aux::integer>::max();
+      const bool lower_side = rel == TOVI_GRE || rel == TOVI_GEQ;
+      if (mpfr_cmp_si(bv->getLower(), kMax) > 0) {
+        return lower_side ? tovi_->add_int_sb(x, TOVI_GRE, kMax) : tovi_->add_int_sb(x, TOVI_LEQ, kMax);
+      }
+      if (mpfr_cmp_si(bv->getUpper(), kMin) < 0) {
+        return lower_side ? tovi_->add_int_sb(x, TOVI_GEQ, kMin) : tovi_->add_int_sb(x, TOVI_LES, kMin);
+      }
+      refuseWideInteger("a bound of an integer variable");
+    }
     if (fl == ce) return tovi_->add_int_sb(x, rel, fl);
     if (rel == TOVI_GRE || rel == TOVI_GEQ) return tovi_->add_int_sb(x, TOVI_GEQ, ce);
     return tovi_->add_int_sb(x, TOVI_LEQ, fl);

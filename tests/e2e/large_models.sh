@@ -3,7 +3,7 @@
 # recursion, one of them a single constraint of 100,000 summands: each either
 # runs to its result or, nested too deeply, ends with the message and status
 # 1, never with a signal.  Each runs with the stack limit as it is, with a
-# soft limit of 8 MB, and with a hard limit of 8 MB.  Last, a flat list one
+# soft limit of 8 MB, and with a hard limit of 8 MB.  Last, a list one
 # constraint longer than a part may hold ends with the message that says so.
 set -u
 OSPREL="$1"
@@ -57,14 +57,15 @@ for limit in "" soft hard; do
   check nested deep "$limit"
 done
 
-# A flat list one constraint longer than a part may hold: the message must
-# speak of constraints, since the list holds no nesting a user could see.
-{ echo 'DECL boole a; EXPR'; yes 'a;' | head -n 2000001; } > "$dir/too_long.crv"
+# A list one constraint longer than a part may hold, of negations, two
+# levels each like a comparison: the message names the count and the line of
+# the constraint too many, the last of the file.
+{ echo 'DECL boole a; EXPR'; yes '!a;' | head -n 2000001; } > "$dir/too_long.crv"
 out=$("$OSPREL" --i "$dir/too_long.crv" 2>&1)
 status=$?
-expected="The formula is too long or nested too deeply (more than 2000000 constraints or nesting levels in one part) at line "
+expected="The formula part has more than 2000000 constraints at line 2000002."
 last=$(tail -n 1 <<<"$out")
-if [ "$status" -ne 1 ] || [ "${last%%at line *}at line " != "$expected" ]; then
+if [ "$status" -ne 1 ] || [ "$last" != "$expected" ]; then
   echo "FAIL: too_long (status $status)"
   tail -n 3 <<<"$out"
   fail=1

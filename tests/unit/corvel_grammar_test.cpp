@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CorvelGrammar, AutomatonHas304StatesAndNoConflict) {
+TEST(CorvelGrammar, AutomatonHas305StatesAndNoConflict) {
   std::string report = corvel_test::readFile(std::string(OSPREL_GENERATED_DIR) +
                                              "/corvel_parser.output");
   ASSERT_FALSE(report.empty());
@@ -23,7 +23,7 @@ TEST(CorvelGrammar, AutomatonHas304StatesAndNoConflict) {
       ++states;
     }
   }
-  EXPECT_EQ(states, 304);
+  EXPECT_EQ(states, 305);
 }
 
 }  // namespace

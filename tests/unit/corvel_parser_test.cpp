@@ -390,7 +390,9 @@ TEST(CorvelParser, ManyConstraintsParse) {
 }
 
 // Parentheses build no level of the tree; operators do, and the depth of a
-// formula part (its constraints one level each) has a bound.
+// constraint has a bound.  The number of a part's constraints has a bound of
+// its own, whatever their kind, and a refusal names the line of the first
+// constraint too many.
 TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   const std::string head = "DECL float [0, 1] x; boole a; EXPR ";
   std::string parens = head + std::string(100000, '(') + "x" + std::string(100000, ')') + " > 0;";
@@ -399,35 +401,49 @@ TEST(CorvelParser, DeepNestingUpToTheDepthLimit) {
   // The negations and the variable: exactly the limit.
   RunResult fine = corvel_test::parseInChild(head + std::string(limit - 1, '!') + "a;");
   EXPECT_EQ(fine.status, 0) << fine.out;
-  const std::string refused = "The formula is too long or nested too deeply (more than " + std::to_string(limit) +
-                              " constraints or nesting levels in one part) at line 1.\n";
+  const std::string refused = "The formula is nested too deeply (more than " + std::to_string(limit) +
+                              " levels) at line 1.\n";
   RunResult deep = corvel_test::parseInChild(head + std::string(limit, '!') + "a;");
   EXPECT_EQ(deep.status, 1);
   EXPECT_EQ(deep.out, refused);
-  // The constraints of a part: limit of them make a chain of limit - 1
-  // conjunctions above a last constraint of depth 2, one level too many.
+  // As many negations (two levels each, like a comparison) as a part may
+  // hold, the last one as deep as a constraint may be: the chain of the
+  // constraints adds no level to any of them.
+  const std::size_t most = tovi_frontend::kMaxConstraints;
+  EXPECT_EQ(most, limit);
+  std::string full = head;
+  for (std::size_t k = 0; k + 1 < most; ++k) full += "!a;";
+  full += "\n" + std::string(limit - 2, '!') + "x > 0;\n";
+  RunResult longest = corvel_test::parseInChild(full);
+  EXPECT_EQ(longest.status, 0) << longest.out;
+  // One more constraint, on a line of its own before the last one.
   std::string chain = head;
-  for (std::size_t k = 0; k + 1 < limit; ++k) chain += "a;";
-  chain += "\n!a;";
+  for (std::size_t k = 0; k < most; ++k) chain += "a;";
+  chain += "\nx > 0;\nx > 0;\n";
   RunResult too_long = corvel_test::parseInChild(chain);
   EXPECT_EQ(too_long.status, 1);
-  EXPECT_EQ(too_long.out, "The formula is too long or nested too deeply (more than " + std::to_string(limit) +
-                              " constraints or nesting levels in one part) at line 2.\n");
-  // The parser's own stacks have a bound too, of ten million entries.
-  std::string parse_deep = head + std::string(10000001, '(') + "x" + std::string(10000001, ')') + " > 0;";
+  EXPECT_EQ(too_long.out, "The formula part has more than " + std::to_string(most) + " constraints at line 2.\n");
+  // The count starts anew in each part.
+  std::string parts = "DECL boole a; INIT a; TRANS\n";
+  for (std::size_t k = 0; k < most; ++k) parts += "a';";
+  parts += "\nTARGET\na;\n";
+  RunResult each = corvel_test::parseInChild(parts);
+  EXPECT_EQ(each.status, 0) << each.out;
+  // The parser's own stacks have a bound too, of twelve million entries.
+  std::string parse_deep = head + std::string(12000001, '(') + "x" + std::string(12000001, ')') + " > 0;";
   RunResult exhausted = corvel_test::parseInChild(parse_deep);
   EXPECT_EQ(exhausted.status, 1);
   EXPECT_EQ(exhausted.out, "memory exhausted\nat line 1 ( is unknown\n");
 }
 
-// Arithmetic terms may be as deep as formula parts: a sum of a hundred
-// thousand summands parses, and a term deeper than the bound is refused as a
-// term.  A term's depth is its own; the comparison above it is one level more
-// of the formula.
+// Arithmetic terms may be one level less deep than a constraint, so the
+// deepest term still fits below its comparison: a sum of a hundred thousand
+// summands parses, a term at the bound parses, and a term deeper than the
+// bound is refused as a term.
 TEST(CorvelParser, TermDepthLimit) {
   const std::string head = "DECL float [0, 1] x; boole a; EXPR\n";
   const std::size_t limit = tovi_frontend::kMaxTermDepth;
-  EXPECT_EQ(limit, tovi_frontend::kMaxFormulaDepth);
+  EXPECT_EQ(limit + 1, tovi_frontend::kMaxFormulaDepth);
   std::string sum = "x";
   for (std::size_t k = 1; k < 100000; ++k) sum += "+x";
   EXPECT_EQ(corvel_test::parseInChild(head + sum + " > 0;").status, 0);
@@ -440,10 +456,17 @@ TEST(CorvelParser, TermDepthLimit) {
   EXPECT_EQ(term.status, 1);
   EXPECT_EQ(term.out, "The term is nested too deeply (more than " + std::to_string(limit) +
                           " levels) at line 2.\n");
-  RunResult formula = corvel_test::parseInChild(head + negations(limit) + " > 0;");
-  EXPECT_EQ(formula.status, 1);
-  EXPECT_EQ(formula.out, "The formula is too long or nested too deeply (more than " + std::to_string(limit) +
-                             " constraints or nesting levels in one part) at line 2.\n");
+  RunResult deepest = corvel_test::parseInChild(head + negations(limit) + " > 0;");
+  EXPECT_EQ(deepest.status, 0) << deepest.out;
+  // A sum of variables one longer than the bound is refused on its line, not
+  // at the end of the part.
+  std::string long_sum = head + "x";
+  for (std::size_t k = 1; k < limit + 1; ++k) long_sum += "+x";
+  long_sum += " > 0;\nx > 0;\nx > 0;\n";
+  RunResult too_long = corvel_test::parseInChild(long_sum);
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_EQ(too_long.out, "The term is nested too deeply (more than " + std::to_string(limit) +
+                              " levels) at line 2.\n");
 }
 
 // Every error of the model file with its whole output and status.
@@ -584,7 +607,11 @@ TEST(CorvelParser, DistributionSums) {
 // A primed name stands for the next step, which only TRANS relates to the
 // current one: elsewhere it is refused, in INIT it is read with a warning
 // (once per name), and a defined constant is the same at every step.  The
-// line is the one of the prime, not of the token after it.
+// line is the one of the prime, not of the token after it.  A randomized or
+// universal variable gets a value for each transition, so the deepest step
+// has none: primed in TRANS or named in TARGET it is refused, with the line
+// of its name even where the parser reads on; an existential one keeps its
+// meaning there.
 TEST(CorvelParser, PrimedNamesOutsideTheTransitionRelation) {
   struct Case { std::string model; int status; std::string out; std::string err; };
   // Lines 1 to 5, then the formula parts from line 6 on.
@@ -598,6 +625,22 @@ TEST(CorvelParser, PrimedNamesOutsideTheTransitionRelation) {
     return "The primed variable " + name + "' at line " + std::to_string(line) +
            " stands for the next step, which only TRANS relates to the current one; it is not allowed in " +
            part + ".\n";
+  };
+  // INIT at line 6, its formula at 7, DISTR at 8 with an existential, a
+  // randomized and a universal variable at 9 to 11, TRANS at 12, its formula
+  // at 13, TARGET at 14, its formula at 15.
+  auto drawn = [&d](const std::string& trans, const std::string& target) {
+    return d + "INIT\nk = 0;\nDISTR\nE. e {0, 1}:\nR. r p = [0 -> 0.5, 1 -> 0.5]:\nA. u {0, 1}:\nTRANS\n" + trans +
+           "\nTARGET\n" + target + "\n";
+  };
+  auto refused_drawn = [](const std::string& kind, const std::string& name, int line, const std::string& part) {
+    const bool primed = part == "TRANS";
+    const std::string participle = kind == "randomized" ? "drawn" : "chosen";
+    const std::string verb = kind == "randomized" ? "draws" : "chooses";
+    return "The " + kind + " variable " + name + (primed ? "'" : "") + " at line " + std::to_string(line) +
+           " in " + part + " is " + participle + " anew for each transition; " +
+           (primed ? "primed, it" : "there it") +
+           " stands for the value of the deepest step, which no transition " + verb + ". Use it unprimed in TRANS.\n";
   };
   auto warned = [](const std::string& name, int line) {
     return "Warning: the primed variable " + name + "' at line " + std::to_string(line) +
@@ -629,6 +672,24 @@ TEST(CorvelParser, PrimedNamesOutsideTheTransitionRelation) {
       // A primed defined constant is the constant.
       {d + "EXPR\nx < c';\n", 0, "", ""},
       {system("x < c';", "k' = k;", "x < c';"), 0, "", ""},
+      // Randomized and universal variables primed in TRANS, in a term of a
+      // comparison and after a line break.
+      {drawn("k' = k + r';", "k >= 1;"), 1, refused_drawn("randomized", "r", 13, "TRANS"), ""},
+      {drawn("k' = k;\nu' + k <= 2;", "k >= 1;"), 1, refused_drawn("universal", "u", 14, "TRANS"), ""},
+      // In TARGET: the line of the name, also where the token after it
+      // stands on a later line or is a name itself (then a syntax error
+      // would follow).
+      {drawn("k' = k + r;", "k >= 1 or u = 1;"), 1, refused_drawn("universal", "u", 15, "TARGET"), ""},
+      {drawn("k' = k + r;", "k >= 1 or\nr\n= 1;"), 1, refused_drawn("randomized", "r", 16, "TARGET"), ""},
+      {drawn("k' = k + r;", "r r = 1;"), 1, refused_drawn("randomized", "r", 15, "TARGET"), ""},
+      // Primed in TARGET, the primed-name refusal comes first.
+      {drawn("k' = k + r;", "r' = 1;"), 1, refused("r", 15, "TARGET"), ""},
+      // Unprimed in TRANS they are the values of the transition; an
+      // existential variable is free anywhere, primed or in TARGET; after a
+      // PREFIX there are no steps and every kind may stand in EXPR.
+      {drawn("k' = k + r * u + e;", "k >= 1;"), 0, "", ""},
+      {drawn("k' = k + e';", "k + e >= 1;"), 0, "", ""},
+      {d + "PREFIX\nR. r p = [0 -> 0.5, 1 -> 0.5]:\nA. u {0, 1}:\nEXPR\nk = r + u;\n", 0, "", ""},
   };
   for (const Case& c : cases) {
     RunResult r = corvel_test::parseInChild(c.model);

@@ -6,7 +6,9 @@
 // The guarantees:
 // - no `EQexp`, `NEQexp` or `Divexp` is left;
 // - every comparison has two children, the second a numeric constant whose
-//   interval, rounded outward to doubles, is exactly one double;
+//   interval, rounded outward to doubles, is exactly one double, unless the
+//   first is an integer variable (the translation bounds it by the constant
+//   rounded to the integers);
 // - a Boolean constant stands only as a whole part;
 // - every arithmetic term carries an interval with ordered, non-NaN ends, and the
 //   constant-term flag of a function term says whether its operands are all
@@ -161,7 +163,8 @@ class Checker {
                                                        : nullptr;
       if (k == nullptr) {
         problem("right-hand side is no numeric constant: " + text(n));
-      } else if (k->getBV() == nullptr || k->getBV()->getLowerDouble() != k->getBV()->getUpperDouble()) {
+      } else if (k->getBV() == nullptr || (k->getBV()->getLowerDouble() != k->getBV()->getUpperDouble() &&
+                                           dynamic_cast<Integervar*>(n->getChild(0)) == nullptr)) {
         problem("right-hand side is not exactly one double: " + text(n));
       }
     }

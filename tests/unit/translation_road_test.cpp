@@ -78,14 +78,15 @@ const char* kCoin =
     "TRANS pos' = pos + coin; arrived' <-> pos' >= 3;\n"
     "TARGET arrived;\n";
 
-// The coin read in the target, at the deepest step, takes its best value
-// there; a primed coin in the relation forbids two heads in a row.
-const char* kNoTwoHeads =
+// An existential push, read in the target and primed in the relation: its
+// instance at the deepest step is made by those visits, and gains its
+// quantifier once its transition is unwound.  No two pushes in a row.
+const char* kNoTwoPushes =
     "DECL int [0, 10] pos;\n"
     "INIT pos = 0;\n"
-    "DISTR R. coin p = [0 -> 0.5, 1 -> 0.5]:\n"
-    "TRANS pos' = pos + coin; coin + coin' <= 1;\n"
-    "TARGET pos + coin >= 2;\n";
+    "DISTR R. coin p = [0 -> 0.5, 1 -> 0.5]: E. push {0, 1}:\n"
+    "TRANS pos' = pos + coin + push; push + push' <= 1;\n"
+    "TARGET pos + push >= 3;\n";
 
 // An existential and a universal choice around a random one, and a real
 // state with a product.
@@ -117,9 +118,39 @@ TEST(TranslationRoad, HandComputedProbabilities) {
   expectExact(solveOnce("DECL int [0, 9] k; EXPR k > 2.5; k <= 3;"), 1.0L, "integer 3");
 }
 
+// An integer declared without a range has the solver's 32-bit range: a
+// comparison with a constant beyond it is decided by that range, whether the
+// constant is the next integer, a fraction between, or no double at all, and
+// both strict and non-strict forms agree.
+TEST(TranslationRoad, UnboundedIntegerHasTheThirtyTwoBitRange) {
+  struct Case {
+    const char* formula;
+    long double p;
+  };
+  const Case cases[] = {
+      {"x > 2147483647", 0.0L},          {"x >= 2147483648", 0.0L},
+      {"x >= 2147483647.5", 0.0L},       {"x >= 9007199254740993", 0.0L},
+      {"x = 2147483648", 0.0L},          {"x <= 2147483648", 1.0L},
+      {"x < 9007199254740993", 1.0L},    {"x != 2147483648", 1.0L},
+      {"x < -2147483648", 0.0L},         {"x <= -2147483649", 0.0L},
+      {"x <= -9007199254740993", 0.0L},  {"x >= -2147483649", 1.0L},
+      {"x = 2147483647", 1.0L},          {"x = -2147483648", 1.0L},
+      {"2 * x >= 5000000000", 0.0L},     {"x + y >= 5000000000", 0.0L},
+      {"!(x >= 2147483648)", 1.0L},      {"x >= 2147483648 or b", 1.0L},
+      {"x >= 2147483648 or x <= -2147483649", 0.0L},
+  };
+  for (const Case& c : cases) {
+    expectExact(solveOnce(std::string("DECL int x, y; boole b; EXPR ") + c.formula + ";"), c.p, c.formula);
+  }
+  // The same in a transition system, where every step has its instance.
+  const std::vector<prob_interval> walk =
+      deepen("DECL int x; INIT x = 2147483646; TRANS x' = x + 1; TARGET x >= 2147483648;\n", 0, 3);
+  for (int k = 0; k <= 3; ++k) expectExact(walk[k], 0.0L, "walk depth " + std::to_string(k));
+}
+
 TEST(TranslationRoad, DeepeningEqualsStartDepth) {
   const int kMax = 4;
-  for (const char* model : {kCoin, kNoTwoHeads, kGame}) {
+  for (const char* model : {kCoin, kNoTwoPushes, kGame}) {
     const std::vector<prob_interval> deep = deepen(model, 0, kMax);
     for (int k = 0; k <= kMax; ++k) {
       const std::vector<prob_interval> direct = deepen(model, k, k);

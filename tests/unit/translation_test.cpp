@@ -617,15 +617,15 @@ const char* kWalker =
     "TRANS pos' - pos - coin <= 0; pos' - pos - coin >= 0;\n"
     "TARGET pos >= 2;\n";
 
-// The coin is read in the target, at the deepest step, where it is no
-// transition input yet and so no random choice: there it takes its best
-// value.  At every earlier step it is random.
-const char* kWalkerCoinInTarget =
+// An existential push is read in the target, at the deepest step, where it
+// is no transition input yet: a free value there, which takes its best value
+// as the choice would.  At every earlier step it is quantified.
+const char* kWalkerPushInTarget =
     "DECL int [0, 10] pos;\n"
     "INIT pos <= 0; pos >= 0;\n"
-    "DISTR R. coin p = [0 -> 0.5, 1 -> 0.5]:\n"
+    "DISTR R. coin p = [0 -> 0.5, 1 -> 0.5]: E. push {0, 1}:\n"
     "TRANS pos' - pos - coin <= 0; pos' - pos - coin >= 0;\n"
-    "TARGET pos + coin >= 2;\n";
+    "TARGET pos + push >= 2;\n";
 
 // An existential and a universal choice per step around a random one; the
 // successor of a primed quantified variable is read in the transition.
@@ -657,10 +657,10 @@ TEST(SolvedModels, HandComputedProbabilities) {
   const long double want_walker[] = {0.0L, 0.0L, 0.25L, 0.5L};
   for (int k = 0; k <= 3; ++k)
     expectInterval(walker[k], want_walker[k], want_walker[k], "walker depth " + std::to_string(k));
-  // Best coin at the deepest step: P(pos_k >= 1) = 1 - 2^-k.
-  const std::vector<prob_interval> coin = deepen(kWalkerCoinInTarget, 0, 3);
-  const long double want_coin[] = {0.0L, 0.5L, 0.75L, 0.875L};
-  for (int k = 0; k <= 3; ++k) expectInterval(coin[k], want_coin[k], want_coin[k], "coin depth " + std::to_string(k));
+  // The push at the deepest step: P(pos_k >= 1) = 1 - 2^-k.
+  const std::vector<prob_interval> push = deepen(kWalkerPushInTarget, 0, 3);
+  const long double want_push[] = {0.0L, 0.5L, 0.75L, 0.875L};
+  for (int k = 0; k <= 3; ++k) expectInterval(push[k], want_push[k], want_push[k], "push depth " + std::to_string(k));
   // One part: x + r >= 4 needs x = 3 and r = 1.
   expectInterval(solveOnce("DECL int [0, 3] x; PREFIX R. r p = [0 -> 0.25, 1 -> 0.75]: EXPR x + r >= 4;"), 0.75L,
                  0.75L, "one part");
@@ -676,7 +676,7 @@ TEST(SolvedModels, HandComputedProbabilities) {
 // is part of the unwinding, however it was first made.
 TEST(SolvedModels, DeepeningEqualsStartDepth) {
   const int kMax = 3;
-  for (const char* model : {kWalker, kWalkerCoinInTarget, kGame, kBooleanChain}) {
+  for (const char* model : {kWalker, kWalkerPushInTarget, kGame, kBooleanChain}) {
     const std::vector<prob_interval> deep = deepen(model, 0, kMax);
     for (int k = 0; k <= kMax; ++k) {
       const std::vector<prob_interval> direct = deepen(model, k, k);
@@ -707,6 +707,9 @@ TEST(Refusals, UnsupportedNodesEndWithStatusOne) {
   Deleter().deleteTree(ln);
 }
 
+// An integer constant beyond 32 bits inside a term is refused; a bound of
+// an integer variable beyond them is decided by the 32-bit range instead
+// (see translation_road_test).
 TEST(Refusals, IntegersBeyondThirtyTwoBits) {
   corvel_test::RunResult r = corvel_test::runInChild([] {
     Model m("DECL int [0, 3] x; EXPR x + 5000000000 >= 0;");
@@ -718,17 +721,6 @@ TEST(Refusals, IntegersBeyondThirtyTwoBits) {
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("5000000000 does not fit the solver's 32-bit integers"), std::string::npos) << r.err;
-  // An integer bound beyond 32 bits on an unbounded integer.
-  r = corvel_test::runInChild([] {
-    Model m("DECL int x; EXPR x <= 5000000000;");
-    tovi_solver s;
-    AddTreeToTovi tr(m.tree.get(), false, false);
-    tr.setSolver(&s);
-    tr.addProblemVariables(0, 1);
-    tr.addInitial(0);
-  });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("does not fit the solver's 32-bit integers"), std::string::npos) << r.err;
 }
 
 // An unbounded integer is the solver's whole 32-bit range.
