@@ -510,6 +510,11 @@ class tovi_solver {
   // Finds the definitions among the problem clauses; run at the start of
   // every solve, before any leaf is checked.
   void collect_definitions();
+  // Whether x has a definition whose arguments all have single values (or
+  // constant ranges): x then has one value, which propagation has enclosed
+  // as closely as the arithmetic allows, and a split could only cut off a
+  // part of that enclosure (maybe the part holding the value).
+  bool determined_by_definition(const variable* x) const;
 
   // ---- Probability layer
   void set_thresholds(long_real lt, long_real ut);

@@ -85,6 +85,27 @@ void tovi_solver::narrowed_ends(variable* v, end_pair& lo, end_pair& hi) const {
   (void)ok;
 }
 
+bool tovi_solver::determined_by_definition(const variable* x) const {
+  if (x->_id >= _definitions.size()) return false;
+  const complex_bound* cb = _definitions[x->_id]._def;
+  if (cb == nullptr) return false;
+  const variable* args[2] = {nullptr, nullptr};
+  if (cb->num_args() == 1) {
+    args[0] = static_cast<const unary_cb*>(cb)->get_var();
+  } else {
+    args[0] = static_cast<const binary_cb*>(cb)->get_var1();
+    args[1] = static_cast<const binary_cb*>(cb)->get_var2();
+  }
+  for (unsigned i = 0; i < cb->num_args(); ++i) {
+    if (args[i]->has_constant_range()) continue;
+    aux::real lb, ub;
+    bool ls, us;
+    solver_stack_key k;
+    if (!args[i]->get_current_lb(lb, ls, k) || !args[i]->get_current_ub(ub, us, k) || lb != ub) return false;
+  }
+  return true;
+}
+
 bool tovi_solver::definition_holds(variable* x) {
   definition_slot& slot = _definitions[x->_id];
   complex_bound* cb = slot._def;
