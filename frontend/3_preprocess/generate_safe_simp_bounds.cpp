@@ -93,10 +93,10 @@ int64_t ceilQuotient(int64_t n, int64_t d) {
 
 }  // namespace
 
-Node* GenSafeSimpBound::integralBound(Node* comparison) {
+bool GenSafeSimpBound::integralBound(Node* comparison) {
   Node* constant = comparison->getChild(1);
-  if (!isIntegerValued(comparison->getChild(0))) return nullptr;
-  if (isKind<Realconst>(constant) && static_cast<Realconst*>(constant)->getDenominator() <= 0) return nullptr;
+  if (!isIntegerValued(comparison->getChild(0))) return false;
+  if (isKind<Realconst>(constant) && static_cast<Realconst*>(constant)->getDenominator() <= 0) return false;
   const aux::Rational k = norm::constValue(constant);
   // An integral t satisfies t < k and t >= k exactly when it satisfies them
   // with k rounded up, and t <= k and t > k with k rounded down, so the
@@ -108,17 +108,17 @@ Node* GenSafeSimpBound::integralBound(Node* comparison) {
   // The solver compares with doubles: only a whole number a double holds
   // exactly may replace k.
   const int64_t exact_limit = int64_t(1) << 53;
-  if (n > exact_limit || n < -exact_limit) return nullptr;
+  if (n > exact_limit || n < -exact_limit) return false;
   comparison->setChild(new Integerconst(n), 1);
   Deleter().deleteTree(constant);
-  return comparison;
+  return true;
 }
 
 Node* GenSafeSimpBound::safeBound(Node* comparison) {
   assert(comparison->getNodeSize() == 2);
   assert(dynamic_cast<Constant*>(comparison->getChild(1)));
   if (isExactDouble(comparison->getChild(1))) return comparison;
-  if (integralBound(comparison) != nullptr) return comparison;
+  if (integralBound(comparison)) return comparison;
   Node* term = comparison->getChild(0);
   Node* constant = comparison->getChild(1);
   Subexp* difference = new Subexp(term, constant);

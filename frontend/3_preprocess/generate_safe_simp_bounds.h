@@ -42,9 +42,9 @@ class GenSafeSimpBound : public Visitor {
   void visitChildren(Node* node);
   Node* safeBound(Node* comparison);
   // Rounds the right-hand constant of a comparison of a whole-valued term
-  // to a whole number a double holds; null (and the comparison unchanged)
+  // to a whole number a double holds; false (and the comparison unchanged)
   // when the term is not whole-valued or the number is too large.
-  Node* integralBound(Node* comparison);
+  bool integralBound(Node* comparison);
   [[noreturn]] void refuse(Node* comparison, const char* kind);
 };
 

@@ -11,9 +11,11 @@
 // When E(x) lies within x's box for every defined x and every problem clause
 // has an atom that is true over the box narrowed to these E (or is the
 // definition of a defined x), the box holds a solution: give each variable
-// that is not defined any point of its box (each constant its exact value),
-// then each defined x the value f takes there, in the order of their ids;
-// that value lies in E(x), so within the box, and every clause holds there.
+// that is not defined any point of its box (an integer one a whole number,
+// each constant its exact value), then each defined x the value f takes
+// there, in the order of their ids (an argument is always older than what it
+// defines); that value lies in E(x), so within the box, and every clause
+// holds there.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
