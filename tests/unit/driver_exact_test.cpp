@@ -364,9 +364,14 @@ const std::vector<IntegerModel>& integerModels() {
       {"3*q < 1", "", {fair01}, {}, "  3*q0 < 1;\n", [](const Q& q, const Q&) { return 3 * q[0] < 1; }},
       {"6*q < 2", "", {fair01}, {}, "  6*q0 < 2;\n", [](const Q& q, const Q&) { return 6 * q[0] < 2; }},
       {"q*6 < 1", "", {fair01}, {}, "  q0*6 < 1;\n", [](const Q& q, const Q&) { return q[0] * 6 < 1; }},
+      // Fractions of either sign against every relation: each is rounded up
+      // or down as the relation needs.
       {"scaled comparisons of every relation", "", {four}, {},
-       "  3*q0 <= 2 or -3*q0 > 4;\n  7*q0 >= -5;\n",
-       [](const Q& q, const Q&) { return (3 * q[0] <= 2 || -3 * q[0] > 4) && 7 * q[0] >= -5; }},
+       "  3*q0 < 4 or -3*q0 > 4;\n  3*q0 > -2 or 5*q0 <= -3;\n  7*q0 >= 5 or 2*q0 <= 1;\n",
+       [](const Q& q, const Q&) {
+         return (3 * q[0] < 4 || -3 * q[0] > 4) && (3 * q[0] > -2 || 5 * q[0] <= -3) &&
+                (7 * q[0] >= 5 || 2 * q[0] <= 1);
+       }},
       {"scaled sums", "", {four, {'A', {0, 1}, {}}}, {}, "  3*(q0 + q1) < 2;\n  6*q0 - 4*q1 != 2;\n",
        [](const Q& q, const Q&) { return 3 * (q[0] + q[1]) < 2 && 6 * q[0] - 4 * q[1] != 2; }},
       {"product of two quantified variables", "", {four, {'E', {-1, 1, 3}, {}}}, {}, "  q0*q1*3 < 2;\n  q0*q1 != 0;\n",
