@@ -17,11 +17,13 @@ bool has_single_value(const variable* v) {
   return v->get_current_lb(lb, ls, k) && v->get_current_ub(ub, us, k) && lb == ub;
 }
 
-// Whether every variable of the atom other than v has a single value.  The
-// atom's contractor then gives v the last bound it can give until one of
-// them changes, so taking it whatever its progress starts no chain of small
-// steps; refusing it could leave v short of the value that the others fix
-// (x = y * z with y and z whole numbers, but x a little wider than y * z).
+// Whether v stands at one position of the atom and every other variable of
+// it has a single value.  The atom's contractor then gives v the last bound
+// it can give until one of them changes, so taking it whatever its progress
+// starts no chain of small steps; refusing it could leave v short of the
+// value that the others fix (x = y * z with y and z whole numbers, but x a
+// little wider than y * z).  Where v stands twice (x = y * y) the bound
+// depends on v's own box and a chain could follow.
 bool others_have_single_values(constraint* atom, const variable* v) {
   if (!atom->is_complex_bound()) return true;
   complex_bound* cb = static_cast<complex_bound*>(atom);
@@ -32,9 +34,13 @@ bool others_have_single_values(constraint* atom, const variable* v) {
     vars[1] = static_cast<binary_cb*>(cb)->get_var1();
     vars[2] = static_cast<binary_cb*>(cb)->get_var2();
   }
-  for (const variable* w : vars)
-    if (w != nullptr && w != v && !has_single_value(w)) return false;
-  return true;
+  unsigned positions_of_v = 0;
+  for (const variable* w : vars) {
+    if (w == nullptr) continue;
+    if (w == v) ++positions_of_v;
+    else if (!has_single_value(w)) return false;
+  }
+  return positions_of_v == 1;
 }
 
 }  // namespace
