@@ -243,8 +243,8 @@ bool strongsat_graph::dag_search::propagate_forward(vnode* v) {
       // a harmless chain, and fails here as it does when the chain leaves
       // one argument open.
       trace_line(g.dag_diagnostics, "While propagating forward from ", v->my_var, ", the constraint ", c, " was ",
-                 "reached with no open variable left, although its defined variable ", g.defined_var[c->id],
-                 " needs the value of ", v->my_var, ". Forward propagation failed here.");
+                 "reached with no open variable left, although its defined variable needs the value of ",
+                 v->my_var, ". Forward propagation failed here.");
       return false;
     }
     if (k->edges_to_vars.size() == 1) {
