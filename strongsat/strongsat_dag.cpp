@@ -233,7 +233,20 @@ bool strongsat_graph::dag_search::propagate_forward(vnode* v) {
     const constraint* c = k->my_constraint;
     trace_line(g.dag_trace, "Removed edge ", static_cast<const void*>(e), " from constraint ",
                static_cast<const void*>(k), " (", c, ")");
-    assert(!k->no_edges());
+    if (k->no_edges()) {
+      // Only an equation whose direction was fixed before the search (a min
+      // or a max, whose left-hand side was taken as known at once) can lose
+      // its last edge here: its last argument became known through a chain
+      // of forward steps from a left-hand side taken as known before its
+      // arguments, maybe its own (max(0, y) + 2 * y = 0.25 defines y from
+      // the max, which needs y).  The search does not tell such a cycle from
+      // a harmless chain, and fails here as it does when the chain leaves
+      // one argument open.
+      trace_line(g.dag_diagnostics, "While propagating forward from ", v->my_var, ", the constraint ", c, " was ",
+                 "reached with no open variable left, although its defined variable needs the value of ",
+                 v->my_var, ". Forward propagation failed here.");
+      return false;
+    }
     if (k->edges_to_vars.size() == 1) {
       edge* e2 = k->get_and_remove_next_edge();
       vnode* w = e2->var;

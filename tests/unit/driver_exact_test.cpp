@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -36,8 +37,11 @@ struct Printed {
 
 using program_run::decimalToRational;
 
-std::map<int, Printed> runOsprel(const std::string& model, const std::string& args, int& status) {
+// `raw` receives the whole output when given.
+std::map<int, Printed> runOsprel(const std::string& model, const std::string& args, int& status,
+                                 std::string* raw = nullptr) {
   const std::string out = program_run::runOnModel(model, args, "driver_exact", status);
+  if (raw != nullptr) *raw = out;
 
   std::map<int, Printed> result;
   int k = -1;
@@ -276,6 +280,158 @@ TEST(DriverExact, PrintedIntervalsEncloseBruteForce) {
       if (m.point) {
         EXPECT_TRUE(it->second.up - it->second.low <= mpq_class(2, 1000000000000)) << shown;
       }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Constraints over Boolean and integer variables alone are decided once their
+// variables have single values: no box is left as an approximate solution,
+// so the result is exact with and without --no-appr-sol.  The models scale
+// terms by constants that the normal form divides out (3*q < 1 becomes a
+// comparison with 1/3), multiply variables, raise them to powers and take
+// abs, min and max, under every kind of quantifier.
+
+// One quantified variable qI of a PREFIX: 'E', 'A' or 'R', its values and,
+// for 'R', their probabilities (binary fractions, so the answer prints
+// exactly).
+struct Quantified {
+  char kind;
+  std::vector<int> values;
+  std::vector<const char*> probs;
+};
+
+struct IntegerModel {
+  const char* name;
+  std::string decl;  // the problem variables (existential), as DECL lines
+  std::vector<Quantified> prefix;
+  std::vector<std::pair<int, int>> ranges;  // of the problem variables p0, p1, ... in DECL order
+  std::string expr;
+  // Whether the formula holds for the quantified values q and problem values p.
+  std::function<bool(const std::vector<int>& q, const std::vector<int>& p)> holds;
+};
+
+std::string integerModelText(const IntegerModel& m) {
+  std::string t = "DECL\n" + m.decl + "PREFIX\n";
+  for (size_t i = 0; i < m.prefix.size(); ++i) {
+    const Quantified& v = m.prefix[i];
+    t += std::string("  ") + v.kind + ". q" + std::to_string(i) + (v.kind == 'R' ? " p = [" : " {");
+    for (size_t k = 0; k < v.values.size(); ++k) {
+      t += (k ? ", " : "") + std::to_string(v.values[k]);
+      if (v.kind == 'R') t += std::string(" -> ") + v.probs[k];
+    }
+    t += v.kind == 'R' ? "]:\n" : "}:\n";
+  }
+  return t + "EXPR\n" + m.expr;
+}
+
+bool someProblemPoint(const IntegerModel& m, const std::vector<int>& q, std::vector<int>& p) {
+  if (p.size() == m.ranges.size()) return m.holds(q, p);
+  for (int v = m.ranges[p.size()].first; v <= m.ranges[p.size()].second; ++v) {
+    p.push_back(v);
+    const bool found = someProblemPoint(m, q, p);
+    p.pop_back();
+    if (found) return true;
+  }
+  return false;
+}
+
+mpq_class integerModelValue(const IntegerModel& m, std::vector<int>& q) {
+  if (q.size() == m.prefix.size()) {
+    std::vector<int> p;
+    return someProblemPoint(m, q, p) ? 1 : 0;
+  }
+  const Quantified& v = m.prefix[q.size()];
+  mpq_class result = v.kind == 'A' ? 1 : 0;
+  for (size_t k = 0; k < v.values.size(); ++k) {
+    q.push_back(v.values[k]);
+    const mpq_class sub = integerModelValue(m, q);
+    q.pop_back();
+    if (v.kind == 'E' && sub > result) result = sub;
+    if (v.kind == 'A' && sub < result) result = sub;
+    if (v.kind == 'R') result += decimalToRational(v.probs[k]) * sub;
+  }
+  return result;
+}
+
+using Q = std::vector<int>;
+
+const Quantified fair01 = {'R', {0, 1}, {"0.5", "0.5"}};
+const Quantified four = {'R', {-1, 0, 1, 2}, {"0.25", "0.125", "0.5", "0.125"}};
+
+const std::vector<IntegerModel>& integerModels() {
+  static const std::vector<IntegerModel> models = {
+      {"3*q < 1", "", {fair01}, {}, "  3*q0 < 1;\n", [](const Q& q, const Q&) { return 3 * q[0] < 1; }},
+      {"6*q < 2", "", {fair01}, {}, "  6*q0 < 2;\n", [](const Q& q, const Q&) { return 6 * q[0] < 2; }},
+      {"q*6 < 1", "", {fair01}, {}, "  q0*6 < 1;\n", [](const Q& q, const Q&) { return q[0] * 6 < 1; }},
+      // Fractions of either sign against every relation: each is rounded up
+      // or down as the relation needs.
+      {"scaled comparisons of every relation", "", {four}, {},
+       "  3*q0 < 4 or -3*q0 > 4;\n  3*q0 > -2 or 5*q0 <= -3;\n  7*q0 >= 5 or 2*q0 <= 1;\n",
+       [](const Q& q, const Q&) {
+         return (3 * q[0] < 4 || -3 * q[0] > 4) && (3 * q[0] > -2 || 5 * q[0] <= -3) &&
+                (7 * q[0] >= 5 || 2 * q[0] <= 1);
+       }},
+      {"scaled sums", "", {four, {'A', {0, 1}, {}}}, {}, "  3*(q0 + q1) < 2;\n  6*q0 - 4*q1 != 2;\n",
+       [](const Q& q, const Q&) { return 3 * (q[0] + q[1]) < 2 && 6 * q[0] - 4 * q[1] != 2; }},
+      {"product of two quantified variables", "", {four, {'E', {-1, 1, 3}, {}}}, {}, "  q0*q1*3 < 2;\n  q0*q1 != 0;\n",
+       [](const Q& q, const Q&) { return q[0] * q[1] * 3 < 2 && q[0] * q[1] != 0; }},
+      {"product of two problem variables", "  int [-3, 3] x, y;\n",
+       {{'R', {5, 6, 7, 9}, {"0.25", "0.25", "0.25", "0.25"}}}, {{-3, 3}, {-3, 3}}, "  x * y = q0;\n",
+       [](const Q& q, const Q& p) { return p[0] * p[1] == q[0]; }},
+      {"powers", "  int [-2, 2] x;\n", {four, {'A', {1, 2}, {}}}, {{-2, 2}},
+       "  3*q0^2 < 4 + q1;\n  x^3 - 3*q0 > 1;\n",
+       [](const Q& q, const Q& p) { return 3 * q[0] * q[0] < 4 + q[1] && p[0] * p[0] * p[0] - 3 * q[0] > 1; }},
+      {"abs, min and max", "  int [-2, 2] x;\n", {four, fair01}, {{-2, 2}},
+       "  3*abs(q0 - 1) < 4;\n  3*max(q0, 2*q1) < 2 or min(q0, x) * 5 >= 3;\n  abs(3*x + 1) < 2 + q1;\n",
+       [](const Q& q, const Q& p) {
+         return 3 * std::abs(q[0] - 1) < 4 && (3 * std::max(q[0], 2 * q[1]) < 2 || std::min(q[0], p[0]) * 5 >= 3) &&
+                std::abs(3 * p[0] + 1) < 2 + q[1];
+       }},
+      {"Booleans choosing the constraint", "  boole b;\n  int [0, 3] x;\n", {four}, {{0, 1}, {0, 3}},
+       "  b -> 3*q0 < 1;\n  !b -> q0*x >= 2;\n  b or x != 2;\n",
+       [](const Q& q, const Q& p) {
+         const bool b = p[0] == 1;
+         return (!b || 3 * q[0] < 1) && (b || q[0] * p[1] >= 2) && (b || p[1] != 2);
+       }},
+      // A product bounded just above what it reaches: its last step toward the
+      // value is smaller than the progress threshold.
+      {"last step below the progress threshold", "  int [-3, 3] x;\n",
+       {{'R', {9999, 10001}, {"0.5", "0.5"}}}, {{-3, 3}}, "  x^2 * q0 <= 10000;\n  x^2 >= 1;\n",
+       [](const Q& q, const Q& p) { return p[0] * p[0] * q[0] <= 10000 && p[0] * p[0] >= 1; }},
+      // A factor no double holds, inside a term: 0.3 * q0 is known only
+      // within an interval, so the box is decided through the definitions.
+      {"decimal factor inside a term", "", {four, fair01}, {}, "  abs(0.3*q0 - q1) < 1;\n",
+       [](const Q& q, const Q&) { return std::abs(3 * q[0] - 10 * q[1]) < 10; }},
+      // A cube beyond the whole numbers that doubles hold.
+      {"value beyond 2^53", "", {{'R', {300000, 300001}, {"0.5", "0.5"}}}, {}, "  q0^3 > 27000000000000000;\n",
+       [](const Q& q, const Q&) { return static_cast<long long>(q[0]) * q[0] * q[0] > 27000000000000000LL; }},
+  };
+  return models;
+}
+
+TEST(DriverExact, IntegerModelValues) {
+  std::vector<int> q;
+  EXPECT_TRUE(integerModelValue(integerModels()[0], q) == mpq_class(1, 2));
+  EXPECT_TRUE(integerModelValue(integerModels()[6], q) == mpq_class(1, 2));  // 6 = 2 * 3, 9 = 3 * 3
+}
+
+TEST(DriverExact, IntegerConstraintsAreDecided) {
+  for (const IntegerModel& m : integerModels()) {
+    std::vector<int> q;
+    const mpq_class exact = integerModelValue(m, q);
+    for (const char* args : {"", "--no-appr-sol", "--no-appr-sol --pr-cach --no-sdb", "--no-appr-sol --heu=vsids",
+                             "--no-appr-sol --prrel=0.4"}) {
+      const std::string where = std::string(m.name) + ", " + args;
+      int status = -1;
+      std::string out;
+      const std::map<int, Printed> printed = runOsprel(integerModelText(m), std::string(args) + " --pdpos=15", status, &out);
+      EXPECT_EQ(status, 0) << where << out;
+      ASSERT_EQ(printed.count(0), 1u) << where << out;
+      EXPECT_EQ(out.find("Approximate solutions counted"), std::string::npos) << where << out;
+      EXPECT_TRUE(printed.at(0).low == exact && printed.at(0).up == exact)
+          << where << ": [" << printed.at(0).low.get_str() << ", " << printed.at(0).up.get_str() << "] against "
+          << exact.get_str();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -191,6 +192,35 @@ TEST(StrongsatFaults, CycleThroughMinAndMax) {
   dc.chk.add_constraint(s.add_cb_max(m2, TOVI_EQU, c, d));
   dc.chk.add_constraint(s.add_cb_cmul(c, TOVI_EQU, m1, 1));
   EXPECT_FALSE(dc.chk.check());
+}
+
+// max(k, y) + 2 * y = 0.25 as the translation builds it: the sum is fixed,
+// so the search orients 2 * y = s - max(k, y) toward y, and the max, whose
+// direction is fixed, would need y first.  That cycle is no proof and must
+// not stop the run; a solution exists (y = 1/12), so the answer holds 1.
+TEST(StrongsatFaults, MaxThatFeedsItsOwnArgument) {
+  for (int k : {0, -3}) {
+    for (bool approx : {true, false}) {
+      tovi_solver s;
+      real_var* y = s.add_real_var_range(-2, 2, false, false);
+      int_var* c = s.add_int_var_range(k, k, false, false);
+      real_var* m = s.add_real_var_range(std::max(k, -2), 2, false, false);
+      real_var* t = s.add_real_var_range(-4, 4, false, false);
+      real_var* sum = s.add_real_var_range(-10, 10, false, false);
+      s.add_clause({s.add_cb_max(m, TOVI_EQU, c, y)}, true, bmc_info(), false, false);
+      s.add_clause({s.add_cb_cmul(t, TOVI_EQU, y, 2)}, true, bmc_info(), false, false);
+      s.add_clause({s.add_cb_add(sum, TOVI_EQU, m, t)}, true, bmc_info(), false, false);
+      s.add_clause({s.add_real_sb(sum, TOVI_GEQ, 0.25)}, true, bmc_info(), false, false);
+      s.add_clause({s.add_real_sb(sum, TOVI_LEQ, 0.25)}, true, bmc_info(), false, false);
+      s._approx_solutions_true = approx;
+      s.set_strongsat_hook(strongsat::check_solver_box);
+      s._strongsat = true;
+      EXPECT_TRUE(s.solve().is_true()) << k;
+      const prob_interval p = s.get_probability_of_satisfaction();
+      EXPECT_EQ(p._prob_up, 1.0L) << k << " " << approx;
+      EXPECT_EQ(p._prob_low, approx ? 1.0L : 0.0L) << k << " " << approx;
+    }
+  }
 }
 
 // nrt(x, 2) whose argument keeps a tiny negative lower end.

@@ -292,6 +292,23 @@ TEST(StrongsatGraph, SearchFailures) {
     m.g.new_binary_cb(mm, EQU, a, MIN, b);
     EXPECT_FALSE(m.search());
   }
+  {  // max(k, y) + 2 * y fixed: the max's left side, taken as known, is the
+     // only way to y, so y would come after the max that needs it
+    model m;
+    variable* y = m.real("y", -2, 2);
+    variable* k = m.var("k", 0, 0, true, true);
+    variable* mx = m.real("mx", 0, 2);
+    variable* t = m.real("t", -4, 4);
+    variable* sum = m.real("sum", 0.25, 0.25);
+    m.g.new_binary_cb(mx, EQU, k, MAX, y);
+    m.g.new_unary_cb(t, EQU, 2, 0, CMUL, y);
+    m.g.new_binary_cb(sum, EQU, mx, ADD, t);
+    m.g.dag_diagnostics.enabled = true;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m.search());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("no open variable left"), std::string::npos) << out;
+  }
   {  // contradicting bounds
     model m;
     variable* x = m.real("x", 2, 3);

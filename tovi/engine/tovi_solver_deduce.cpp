@@ -8,6 +8,43 @@
 
 #include "tovi_solver.h"
 
+namespace {
+
+bool has_single_value(const variable* v) {
+  aux::real lb, ub;
+  bool ls, us;
+  solver_stack_key k;
+  return v->get_current_lb(lb, ls, k) && v->get_current_ub(ub, us, k) && lb == ub;
+}
+
+// Whether v stands at one position of the atom and every other variable of
+// it has a single value.  The atom's contractor then gives v the last bound
+// it can give until one of them changes, so taking it whatever its progress
+// starts no chain of small steps; refusing it could leave v short of the
+// value that the others fix (x = y * z with y and z whole numbers, but x a
+// little wider than y * z).  Where v stands twice (x = y * y) the bound
+// depends on v's own box and a chain could follow.
+bool others_have_single_values(constraint* atom, const variable* v) {
+  if (!atom->is_complex_bound()) return true;
+  complex_bound* cb = static_cast<complex_bound*>(atom);
+  const variable* vars[3] = {cb->get_lhs_var(), nullptr, nullptr};
+  if (cb->num_args() == 1) {
+    vars[1] = static_cast<unary_cb*>(cb)->get_var();
+  } else {
+    vars[1] = static_cast<binary_cb*>(cb)->get_var1();
+    vars[2] = static_cast<binary_cb*>(cb)->get_var2();
+  }
+  unsigned positions_of_v = 0;
+  for (const variable* w : vars) {
+    if (w == nullptr) continue;
+    if (w == v) ++positions_of_v;
+    else if (!has_single_value(w)) return false;
+  }
+  return positions_of_v == 1;
+}
+
+}  // namespace
+
 bool tovi_solver::deduce() {
   for (;;) {
     iq_entry next;
@@ -109,7 +146,8 @@ bool tovi_solver::propagate_bound(const iq_entry& entry) {
       }
       const bool is_forall = p_var->is_forall_var();
       aux::card old_domain_size = is_forall ? static_cast<quant_var*>(p_var)->get_top_domain_size() : 0;
-      bool ok = try_to_set_bound(p_bi, p_cl->_is_conflict_clause, false);
+      const bool final_word = others_have_single_values(p_cl->get_first_atom(), p_var);
+      bool ok = try_to_set_bound(p_bi, p_cl->_is_conflict_clause || final_word, false);
       if (ok && is_forall) {
         aux::card new_domain_size = static_cast<quant_var*>(p_var)->get_top_domain_size();
         assert(old_domain_size >= new_domain_size && "old_domain_size >= new_domain_size");

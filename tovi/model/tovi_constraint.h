@@ -193,6 +193,20 @@ class complex_bound : public bound {
   complex_bound(variable* x, rel_op rel) : bound(x, rel) {}
   bool is_complex_bound() const override { return true; }
 
+  // The outward-rounded interval [lo, hi] of f over the argument intervals
+  // `args` (y's lower and upper end, then z's): the interval the truth test
+  // compares x with, so for x = f(...) it encloses the one value of x that
+  // each point of the arguments determines.  False when f is no function of
+  // its arguments alone (an even root takes its sign from x).
+  virtual bool enclose_function(const end_pair* args, end_pair& lo, end_pair& hi) const {
+    (void)args;
+    (void)lo;
+    (void)hi;
+    return false;
+  }
+  // Number of arguments of f: 1 for a `unary_cb`, 2 for a `binary_cb`.
+  unsigned num_args() const { return num_sides() / 2 - 1; }
+
   // Contractor helpers shared by the leaves: append at most one record that
   // is strictly stronger than the variable's current bound on that side.
   static void generate_new_ub_vec(variable* var, bool new_strict, bool is_int, bool is_bool, aux::real new_value,
@@ -294,6 +308,8 @@ class binary_cb : public complex_bound {
                                          bool lhs_ub_strict, aux::real var_lb, bool var_lb_strict,          \
                                          aux::real var_ub, bool var_ub_strict, std::vector<unsigned>& reasons) \
       override
+#define OSPREL_ENCLOSE \
+  bool enclose_function(const end_pair* args, end_pair& lo, end_pair& hi) const override
 #define OSPREL_BINARY_TVUA                                                                                    \
   truth_value truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,             \
                                          bool lhs_ub_strict, aux::real var1_lb, bool var1_lb_strict,         \
@@ -312,6 +328,7 @@ class cb_exp : public cb_exp_log {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 class cb_pow_nrt : public unary_cb {
@@ -327,6 +344,7 @@ class cb_pow : public cb_pow_nrt {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 class cb_nrt : public cb_pow_nrt {
@@ -343,6 +361,7 @@ class cb_cos_sin : public unary_cb {
   cb_cos_sin(variable* x, rel_op rel, variable* y, bool is_sin) : unary_cb(x, rel, y), _is_sin(is_sin) {}
   void deduce_into(std::vector<bound_info*>& out) override;
   OSPREL_UNARY_TVUA;
+  OSPREL_ENCLOSE;
   // Shifts [lb, ub] by a whole multiple of 2 pi so that lb lies in [0, 2 pi].
   static void fmod(aux::real& lb, aux::real& ub);
   // Outward-rounded range of cos over [a, b] (angle ends with strictness);
@@ -368,6 +387,7 @@ class cb_abs : public unary_cb {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 class cb_cmul : public unary_cb {
@@ -377,6 +397,7 @@ class cb_cmul : public unary_cb {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_UNARY_TVUA;
+  OSPREL_ENCLOSE;
   aux::real get_factor() const { return _factor; }
 };
 
@@ -391,6 +412,7 @@ class cb_add : public cb_add_sub {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 class cb_sub : public cb_add_sub {
@@ -399,6 +421,7 @@ class cb_sub : public cb_add_sub {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 class cb_mult_div : public binary_cb {
@@ -412,6 +435,7 @@ class cb_mult : public cb_mult_div {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
+  OSPREL_ENCLOSE;
   // Lowest and highest of a non-empty list of ends; on equal values the
   // non-strict end wins.
   static void hull_of_products(const std::vector<end_pair>& products, end_pair& lowest, end_pair& highest);
@@ -429,6 +453,7 @@ class cb_min : public cb_min_max {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 class cb_max : public cb_min_max {
@@ -437,9 +462,11 @@ class cb_max : public cb_min_max {
   void deduce_into(std::vector<bound_info*>& out) override;
   void print() override;
   OSPREL_BINARY_TVUA;
+  OSPREL_ENCLOSE;
 };
 
 #undef OSPREL_UNARY_TVUA
 #undef OSPREL_BINARY_TVUA
+#undef OSPREL_ENCLOSE
 
 #endif

@@ -509,6 +509,18 @@ class tovi_solver {
   // ---- Final check of a candidate box
   bool check_satisfiability();
   bool all_problem_clauses_true() const;
+  // Whether the box holds a point that satisfies every problem clause, when
+  // each variable defined by a unit clause [x = f(...)] takes the interval
+  // of f over its arguments (tovi_definitions.cpp).  Sets no mark.
+  bool solution_through_definitions();
+  // Finds the definitions among the problem clauses; run at the start of
+  // every solve, before any leaf is checked.
+  void collect_definitions();
+  // Whether x has a definition whose arguments all have single values (or
+  // constant ranges): x then has one value, which propagation has enclosed
+  // as closely as the arithmetic allows, and a split could only cut off a
+  // part of that enclosure (maybe the part holding the value).
+  bool determined_by_definition(const variable* x) const;
 
   // ---- Probability layer
   void set_thresholds(long_real lt, long_real ut);
@@ -789,6 +801,27 @@ class tovi_solver {
   std::vector<clause*> _propagated_scratch;    // clauses marked propagated in this step, to be unmarked
   std::vector<constraint*> _new_atoms_scratch; // atoms one clause evaluation found true or false
   std::vector<bound_info*> _deduced_scratch;   // records one clause deduced, not yet posted
+
+  // The definitions of the leaf check through definitions, by variable id.
+  struct definition_slot {
+    complex_bound* _def = nullptr;  // the one unit problem clause's equation x = f(...), or null
+    bool _ambiguous = false;        // two such equations name x: x counts as undefined
+    uint64_t _holds_in_check = 0;   // the check in which f's interval [_lo, _hi] lay within x's box
+    end_pair _lo, _hi;              // that interval, valid in that check only
+  };
+  std::vector<definition_slot> _definitions;  // by variable id; collected at the start of each solve
+  std::vector<variable*> _defined_vars;       // the variables with a definition, by rising id
+  uint64_t _definition_check = 0;             // number of the current check; slots of older checks are stale
+  std::vector<unsigned> _definition_reasons;  // reason indices a truth test writes; not read
+  // The interval of v in the box narrowed to the intervals of the defined
+  // variables of the current check.
+  void narrowed_ends(variable* v, end_pair& lo, end_pair& hi) const;
+  // Whether f's interval over the narrowed arguments of x's definition lies
+  // within x's box (for an integer x: is one whole number); stores it then.
+  bool definition_holds(variable* x);
+  // Whether the atom holds at every point the check builds: the definition
+  // of a defined variable, or an atom true over the narrowed box.
+  bool atom_holds_at_definitions(constraint* atom);
 };
 
 #endif

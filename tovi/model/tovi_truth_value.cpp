@@ -383,3 +383,98 @@ truth_value cb_cos_sin::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb
   cos_range(_is_sin, end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub), lo, hi);
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 4}, {3, 4}, reasons);
 }
+
+// ---------------------------------------------------------------------------
+// Enclosures of f: the same ends as the truth values above compute, for a
+// caller that evaluates a chain of definitions x = f(...) itself.
+
+bool cb_add::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  aux::round_up();
+  lo = end_pair(a[0].first || a[2].first, aux::add_down_in_up(a[0].second, a[2].second));
+  hi = end_pair(a[1].first || a[3].first, aux::add_in_up(a[1].second, a[3].second));
+  return true;
+}
+
+bool cb_sub::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  aux::round_up();
+  lo = end_pair(a[0].first || a[3].first, aux::sub_down_in_up(a[0].second, a[3].second));
+  hi = end_pair(a[1].first || a[2].first, aux::sub_in_up(a[1].second, a[2].second));
+  return true;
+}
+
+bool cb_mult::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  const end_pair ys[2] = {a[0], a[1]};
+  const end_pair zs[2] = {a[2], a[3]};
+  bool any_computed = false;
+  for (const end_pair& y : ys)
+    for (const end_pair& z : zs) any_computed = any_computed || !exact_zero_product(y, z);
+  if (any_computed) aux::round_up();
+  end_pair products[8];
+  size_t k = 0;
+  for (bool down : {true, false})
+    for (const end_pair& y : ys)
+      for (const end_pair& z : zs) products[k++] = product_in_up(y, z, down);
+  hull_of_products(products, 8, lo, hi);
+  return true;
+}
+
+bool cb_min::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  lo = smaller(a[0], a[2]);
+  hi = smaller(a[1], a[3]);
+  return true;
+}
+
+bool cb_max::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  lo = larger(a[0], a[2]);
+  hi = larger(a[1], a[3]);
+  return true;
+}
+
+bool cb_cmul::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  if (_factor >= 0.0) scaled_ends_in_up(a[0], a[1], _factor, lo, hi);
+  else scaled_ends_in_up(a[1], a[0], _factor, lo, hi);
+  return true;
+}
+
+bool cb_abs::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  if (a[0].second >= 0.0) {
+    lo = a[0];
+    hi = a[1];
+  } else if (a[1].second <= 0.0) {
+    lo = end_pair(a[1].first, -a[1].second);
+    hi = end_pair(a[0].first, -a[0].second);
+  } else {
+    lo = end_pair(false, 0.0);
+    hi = larger(end_pair(a[0].first, -a[0].second), a[1]);
+  }
+  return true;
+}
+
+bool cb_exp::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  lo = end_pair(a[0].first, exp_dir(a[0].second, MPFR_RNDD));
+  hi = end_pair(a[1].first, exp_dir(a[1].second, MPFR_RNDU));
+  return true;
+}
+
+bool cb_pow::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  const long n = _n;
+  const end_pair& y_lb = a[0];
+  const end_pair& y_ub = a[1];
+  if (n % 2 != 0 || y_lb.second >= 0.0) {
+    lo = end_pair(y_lb.first, pow_dir(y_lb.second, n, MPFR_RNDD));
+    hi = end_pair(y_ub.first, pow_dir(y_ub.second, n, MPFR_RNDU));
+  } else if (y_ub.second <= 0.0) {
+    lo = end_pair(y_ub.first, pow_dir(y_ub.second, n, MPFR_RNDD));
+    hi = end_pair(y_lb.first, pow_dir(y_lb.second, n, MPFR_RNDU));
+  } else {
+    lo = end_pair(false, 0.0);
+    hi = larger(end_pair(y_lb.first, pow_dir(y_lb.second, n, MPFR_RNDU)),
+                end_pair(y_ub.first, pow_dir(y_ub.second, n, MPFR_RNDU)));
+  }
+  return true;
+}
+
+bool cb_cos_sin::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
+  cos_range(_is_sin, a[0], a[1], lo, hi);
+  return true;
+}

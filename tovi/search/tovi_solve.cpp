@@ -139,6 +139,7 @@ bool tovi_solver::all_clauses_consistent() {
 
 truth_value tovi_solver::start_solving(bool keep_state) {
   if (!keep_state) init_solver();
+  collect_definitions();
   if (_empty_clause || _empty_clause_target) return truth_value::make_false();
 
   if (_vars.empty() && _quant_vars.empty()) {
@@ -219,7 +220,7 @@ truth_value tovi_solver::start_solving(bool keep_state) {
         continue;
       }
       leaf = true;
-      if (check_satisfiability()) {
+      if (check_satisfiability() || solution_through_definitions()) {
         solution = true;
       } else if (_strongsat && strongsat_check()) {
         solution = proven_elsewhere = true;

@@ -72,7 +72,7 @@ double split_point(double lb, double ub, double divide) {
 
 bool tovi_solver::exists_splittable_variable() {
   for (variable* x : _sorted_vars) {
-    if (!is_split_candidate(x)) continue;
+    if (!is_split_candidate(x) || determined_by_definition(x)) continue;
     const aux::real w = x->get_interval_width();
     if (w > _min_split_width || w < 0.0) return true;
   }
@@ -250,7 +250,7 @@ bool tovi_solver::split_next_variable() {
     assert(new_bound >= lb && new_bound <= ub);
     const bool can_split = interval_size > 0.0 && (new_bound > lb || (new_bound == lb && !lbs)) &&
                            (new_bound < ub || (new_bound == ub && !ubs)) && std::isfinite(new_bound);
-    const bool candidate = is_split_candidate(x);
+    const bool candidate = is_split_candidate(x) && !determined_by_definition(x);
 
     if (interval_size >= _min_split_width && can_split && candidate) {
       split_by_width(x, lb, ub, new_bound);
