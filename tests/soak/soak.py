@@ -351,7 +351,13 @@ def one_part_model(rng):
                      "(v[%r] %s v[%r])" % (name, {"=": "=="}.get(op, op), q)))
     if rng.random() < 0.05:
         cons.append(("true", "True"))
-    lines = decl_text(ints, bools, defines)
+    return prefix_model(decl_text(ints, bools, defines), quants, cons, ints, bools)
+
+
+def prefix_model(lines, quants, cons, ints, bools):
+    """The model of a quantifier prefix over the constraints cons (pairs of
+    model text and oracle text), after the declaration lines, with its
+    exact value."""
     if quants:
         lines.append("PREFIX")
         lines += [q.text() for q in quants]
@@ -436,20 +442,8 @@ def recurring_model(rng):
         else:
             c = rng.choice(b.values[1:])
             cons.append(("%s >= %d" % (b.name, c), "(v[%r] >= %d)" % (b.name, c)))
-    lines = decl_text(ints, [], {})
-    lines.append("PREFIX")
-    lines += [q.text() for q in quants]
-    lines.append("EXPR")
-    lines += ["  %s;" % t for t, _ in cons]
-    m = Model()
-    m.text = "\n".join(lines) + "\n"
-    m.parts = 1
-    m.exact = True
-    value = prefix_oracle(quants, compile_conj([p for _, p in cons]), ints, [])
-    m.oracle = lambda k: value
+    m = prefix_model(decl_text(ints, [], {}), quants, cons, ints, [])
     m.recurring = True
-    m.int_vars = [nm for nm, _, _ in ints]
-    m.ranges = {nm: (lo, hi) for nm, lo, hi in ints}
     return m
 
 

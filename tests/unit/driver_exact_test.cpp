@@ -337,21 +337,10 @@ bool someProblemPoint(const IntegerModel& m, const std::vector<int>& q, std::vec
 }
 
 mpq_class integerModelValue(const IntegerModel& m, std::vector<int>& q) {
-  if (q.size() == m.prefix.size()) {
+  return program_run::prefixValue(m.prefix, q, [&m](const std::vector<int>& values) {
     std::vector<int> p;
-    return someProblemPoint(m, q, p) ? 1 : 0;
-  }
-  const Quantified& v = m.prefix[q.size()];
-  mpq_class result = v.kind == 'A' ? 1 : 0;
-  for (size_t k = 0; k < v.values.size(); ++k) {
-    q.push_back(v.values[k]);
-    const mpq_class sub = integerModelValue(m, q);
-    q.pop_back();
-    if (v.kind == 'E' && sub > result) result = sub;
-    if (v.kind == 'A' && sub < result) result = sub;
-    if (v.kind == 'R') result += decimalToRational(v.probs[k]) * sub;
-  }
-  return result;
+    return someProblemPoint(m, values, p);
+  });
 }
 
 using Q = std::vector<int>;

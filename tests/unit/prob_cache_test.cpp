@@ -452,18 +452,7 @@ std::string accuracy_model_text(const accuracy_model& m) {
 }
 
 mpq_class prefix_value(const accuracy_model& m, std::vector<int>& q) {
-  if (q.size() == m.prefix.size()) return m.holds(q) ? 1 : 0;
-  const prefix_var& v = m.prefix[q.size()];
-  mpq_class result = v.kind == 'A' ? 1 : 0;
-  for (size_t k = 0; k < v.values.size(); ++k) {
-    q.push_back(v.values[k]);
-    const mpq_class sub = prefix_value(m, q);
-    q.pop_back();
-    if (v.kind == 'E' && sub > result) result = sub;
-    if (v.kind == 'A' && sub < result) result = sub;
-    if (v.kind == 'R') result += program_run::decimalToRational(v.probs[k]) * sub;
-  }
-  return result;
+  return program_run::prefixValue(m.prefix, q, [&m](const std::vector<int>& values) { return m.holds(values); });
 }
 
 const std::vector<accuracy_model>& accuracy_models() {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,27 @@ inline bool printedProbability(const std::string& out, mpq_class& low, mpq_class
   low = decimalToRational(out.substr(open + 1, comma - open - 1));
   up = decimalToRational(out.substr(comma + 1, close - comma - 1));
   return true;
+}
+
+// The exact value of a quantifier prefix over its matrix: each element of
+// `prefix` has a `kind` ('E' takes the greatest value of its branches, 'A'
+// the least, 'R' their mean), its `values` and, for 'R', their probabilities
+// `probs` as decimals; `holds(q)` says whether the matrix holds for the
+// values q of the whole prefix.  q holds the values chosen so far.
+template <class Prefix, class Holds>
+mpq_class prefixValue(const Prefix& prefix, std::vector<int>& q, const Holds& holds) {
+  if (q.size() == prefix.size()) return holds(q) ? 1 : 0;
+  const auto& v = prefix[q.size()];
+  mpq_class result = v.kind == 'A' ? 1 : 0;
+  for (size_t k = 0; k < v.values.size(); ++k) {
+    q.push_back(v.values[k]);
+    const mpq_class sub = prefixValue(prefix, q, holds);
+    q.pop_back();
+    if (v.kind == 'E' && sub > result) result = sub;
+    if (v.kind == 'A' && sub < result) result = sub;
+    if (v.kind == 'R') result += decimalToRational(v.probs[k]) * sub;
+  }
+  return result;
 }
 
 }  // namespace program_run

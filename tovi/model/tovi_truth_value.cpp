@@ -204,19 +204,10 @@ truth_value cb_mult::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_st
                                                 bool y_ubs, aux::real z_lb, bool z_lbs, aux::real z_ub, bool z_ubs,
                                                 std::vector<unsigned>& reasons) {
   assert(reasons.empty());
-  const end_pair ys[2] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub)};
-  const end_pair zs[2] = {end_pair(z_lbs, z_lb), end_pair(z_ubs, z_ub)};
-  bool any_computed = false;
-  for (const end_pair& y : ys)
-    for (const end_pair& z : zs) any_computed = any_computed || !exact_zero_product(y, z);
-  if (any_computed) aux::round_up();
-  end_pair products[8];
-  size_t k = 0;
-  for (bool down : {true, false})
-    for (const end_pair& y : ys)
-      for (const end_pair& z : zs) products[k++] = product_in_up(y, z, down);
+  const end_pair args[4] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub), end_pair(z_lbs, z_lb),
+                            end_pair(z_ubs, z_ub)};
   end_pair lo, hi;
-  hull_of_products(products, 8, lo, hi);
+  cb_mult::enclose_function(args, lo, hi);
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 4, 5, 6},
                                     {3, 4, 5, 6}, reasons);
 }
