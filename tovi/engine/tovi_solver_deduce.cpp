@@ -146,8 +146,11 @@ bool tovi_solver::propagate_bound(const iq_entry& entry) {
       }
       const bool is_forall = p_var->is_forall_var();
       aux::card old_domain_size = is_forall ? static_cast<quant_var*>(p_var)->get_top_domain_size() : 0;
-      const bool final_word = others_have_single_values(p_cl->get_first_atom(), p_var);
-      bool ok = try_to_set_bound(p_bi, p_cl->_is_conflict_clause || final_word, false);
+      // A Boolean bound always moves a whole unit: its progress needs no
+      // exception.
+      const bool no_progress_check = p_cl->_is_conflict_clause ||
+                                     (!p_var->is_bool() && others_have_single_values(p_cl->get_first_atom(), p_var));
+      bool ok = try_to_set_bound(p_bi, no_progress_check, false);
       if (ok && is_forall) {
         aux::card new_domain_size = static_cast<quant_var*>(p_var)->get_top_domain_size();
         assert(old_domain_size >= new_domain_size && "old_domain_size >= new_domain_size");

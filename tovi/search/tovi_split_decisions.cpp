@@ -72,9 +72,11 @@ double split_point(double lb, double ub, double divide) {
 
 bool tovi_solver::exists_splittable_variable() {
   for (variable* x : _sorted_vars) {
-    if (!is_split_candidate(x) || determined_by_definition(x)) continue;
     const aux::real w = x->get_interval_width();
-    if (w > _min_split_width || w < 0.0) return true;
+    // The width first: most variables of a deep search have a single value,
+    // and the test of a definition reads the bounds of its arguments.
+    if (!(w > _min_split_width || w < 0.0)) continue;
+    if (is_split_candidate(x) && !determined_by_definition(x)) return true;
   }
   return false;
 }
@@ -250,14 +252,16 @@ bool tovi_solver::split_next_variable() {
     assert(new_bound >= lb && new_bound <= ub);
     const bool can_split = interval_size > 0.0 && (new_bound > lb || (new_bound == lb && !lbs)) &&
                            (new_bound < ub || (new_bound == ub && !ubs)) && std::isfinite(new_bound);
-    const bool candidate = is_split_candidate(x) && !determined_by_definition(x);
+    // Asked only of a variable that could be split otherwise: the test of a
+    // definition reads the bounds of its arguments.
+    const auto candidate = [this, x] { return is_split_candidate(x) && !determined_by_definition(x); };
 
-    if (interval_size >= _min_split_width && can_split && candidate) {
+    if (interval_size >= _min_split_width && can_split && candidate()) {
       split_by_width(x, lb, ub, new_bound);
       return true;
     }
     if (_point_split_phase && can_split && interval_size > 0.0 &&
-        ((lb < new_bound && new_bound < ub) || !lbs || !ubs) && !x->was_point_splitted() && candidate) {
+        ((lb < new_bound && new_bound < ub) || !lbs || !ubs) && !x->was_point_splitted() && candidate()) {
       split_to_point(x, lb, lbs, ub, ubs, new_bound);
       return true;
     }
