@@ -35,8 +35,6 @@ struct Printed {
   mpq_class low, up;
 };
 
-using program_run::decimalToRational;
-
 // `raw` receives the whole output when given.
 std::map<int, Printed> runOsprel(const std::string& model, const std::string& args, int& status,
                                  std::string* raw = nullptr) {
@@ -52,13 +50,10 @@ std::map<int, Printed> runOsprel(const std::string& model, const std::string& ar
     const std::string line = out.substr(pos, end - pos);
     pos = end + 1;
     if (line.rfind("    k = ", 0) == 0) k = std::stoi(line.substr(8));
-    const size_t open = line.find('[');
     const bool verdict = line.find("Probability") != std::string::npos || line.find("Witness") != std::string::npos;
-    if (k < 0 || open == std::string::npos || !verdict) continue;
-    const size_t comma = line.find(',', open);
-    const size_t close = line.find(']', comma);
-    result[k] = {decimalToRational(line.substr(open + 1, comma - open - 1)),
-                 decimalToRational(line.substr(comma + 1, close - comma - 1))};
+    mpq_class low, up;
+    if (k < 0 || !verdict || !program_run::bracketedInterval(line, low, up)) continue;
+    result[k] = {low, up};
   }
   EXPECT_FALSE(result.empty()) << out;
   return result;

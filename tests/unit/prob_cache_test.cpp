@@ -110,11 +110,8 @@ std::map<int, solve_report> run(const std::string& model, const std::string& arg
       const size_t start = line.find(':') + 2;
       result[k].accuracy = program_run::decimalToRational(line.substr(start));
     }
-    if (line.rfind("Probability of satisfaction in", 0) == 0) {
-      const size_t open = line.find('['), comma = line.find(',', open), close = line.find(']', comma);
-      result[k].low = program_run::decimalToRational(line.substr(open + 1, comma - open - 1));
-      result[k].up = program_run::decimalToRational(line.substr(comma + 1, close - comma - 1));
-    }
+    if (line.rfind("Probability of satisfaction in", 0) == 0)
+      program_run::bracketedInterval(line, result[k].low, result[k].up);
   }
   EXPECT_FALSE(result.empty()) << out;
   return result;

@@ -48,6 +48,18 @@ inline mpq_class decimalToRational(const std::string& text) {
   return r;
 }
 
+// The first interval "[low,up]" of a line, as exact rationals; false when
+// the line holds none.
+inline bool bracketedInterval(const std::string& line, mpq_class& low, mpq_class& up) {
+  const size_t open = line.find('[');
+  const size_t comma = line.find(',', open);
+  const size_t close = line.find(']', comma);
+  if (open == std::string::npos || close == std::string::npos) return false;
+  low = decimalToRational(line.substr(open + 1, comma - open - 1));
+  up = decimalToRational(line.substr(comma + 1, close - comma - 1));
+  return true;
+}
+
 // The interval of the last "Probability of satisfaction in" line of a run's
 // output, as exact rationals; false when the output holds no such line.
 inline bool printedProbability(const std::string& out, mpq_class& low, mpq_class& up) {
@@ -55,11 +67,7 @@ inline bool printedProbability(const std::string& out, mpq_class& low, mpq_class
   size_t line = out.rfind("\n" + key);
   if (line == std::string::npos && out.compare(0, key.size(), key) != 0) return false;
   line = line == std::string::npos ? 0 : line + 1;
-  const size_t open = out.find('[', line), comma = out.find(',', open), close = out.find(']', comma);
-  if (close == std::string::npos) return false;
-  low = decimalToRational(out.substr(open + 1, comma - open - 1));
-  up = decimalToRational(out.substr(comma + 1, close - comma - 1));
-  return true;
+  return bracketedInterval(out.substr(line, out.find('\n', line) - line), low, up);
 }
 
 // The exact value of a quantifier prefix over its matrix: each element of

@@ -236,13 +236,12 @@ truth_value cb_cmul::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_st
                                                 bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
                                                 bool y_ubs, std::vector<unsigned>& reasons) {
   assert(reasons.empty());
-  const double k = _factor;
+  const end_pair args[2] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub)};
   end_pair lo, hi;
-  if (k >= 0.0) {
-    scaled_ends_in_up(end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub), k, lo, hi);
+  cb_cmul::enclose_function(args, lo, hi);
+  // A negative factor takes each end of the product from the other end of y.
+  if (_factor >= 0.0)
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
-  }
-  scaled_ends_in_up(end_pair(y_ubs, y_ub), end_pair(y_lbs, y_lb), k, lo, hi);
   return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4}, {3}, reasons);
 }
 
@@ -250,16 +249,18 @@ truth_value cb_abs::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
                                                bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
                                                bool y_ubs, std::vector<unsigned>& reasons) {
   assert(reasons.empty());
+  const end_pair args[2] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub)};
+  end_pair lo, hi;
+  cb_abs::enclose_function(args, lo, hi);
+  // The reasons are y's ends that the enclosure was taken from.
   if (y_lb >= 0.0)
-    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(y_lbs, y_lb),
-                                      end_pair(y_ubs, y_ub), {3}, {4, 3}, reasons);
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4, 3},
+                                      reasons);
   if (y_ub <= 0.0)
-    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(y_ubs, -y_ub),
-                                      end_pair(y_lbs, -y_lb), {4}, {3, 4}, reasons);
+    return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4}, {3, 4}, reasons);
   // y_lb < 0 < y_ub (or an end that is not a number, which yields no verdict).
-  const end_pair hi = larger(end_pair(y_lbs, -y_lb), end_pair(y_ubs, y_ub));
-  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(false, 0.0), hi, {3, 4},
-                                    {3, 4}, reasons);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3, 4}, {3, 4},
+                                    reasons);
 }
 
 truth_value cb_exp::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_strict, aux::real lhs_ub,
@@ -275,26 +276,17 @@ truth_value cb_pow::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb_str
                                                bool lhs_ub_strict, aux::real y_lb, bool y_lbs, aux::real y_ub,
                                                bool y_ubs, std::vector<unsigned>& reasons) {
   assert(reasons.empty());
-  const long n = _n;
-  if (n % 2 != 0) {
-    const end_pair lo(y_lbs, pow_dir(y_lb, n, MPFR_RNDD));
-    const end_pair hi(y_ubs, pow_dir(y_ub, n, MPFR_RNDU));
+  const end_pair args[2] = {end_pair(y_lbs, y_lb), end_pair(y_ubs, y_ub)};
+  end_pair lo, hi;
+  cb_pow::enclose_function(args, lo, hi);
+  // The reasons are y's ends that the enclosure was taken from.
+  if (_n % 2 != 0)
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {4}, reasons);
-  }
-  if (y_lb >= 0.0) {
-    const end_pair lo(y_lbs, pow_dir(y_lb, n, MPFR_RNDD));
-    const end_pair hi(y_ubs, pow_dir(y_ub, n, MPFR_RNDU));
+  if (y_lb >= 0.0)
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {3}, {3, 4}, reasons);
-  }
-  if (y_ub <= 0.0) {
-    const end_pair lo(y_ubs, pow_dir(y_ub, n, MPFR_RNDD));
-    const end_pair hi(y_lbs, pow_dir(y_lb, n, MPFR_RNDU));
+  if (y_ub <= 0.0)
     return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4}, {3, 4}, reasons);
-  }
-  const end_pair hi =
-      larger(end_pair(y_lbs, pow_dir(y_lb, n, MPFR_RNDU)), end_pair(y_ubs, pow_dir(y_ub, n, MPFR_RNDU)));
-  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, end_pair(false, 0.0), hi, {4, 3},
-                                    {3, 4}, reasons);
+  return truth_value_for_constraint(lhs_lb, lhs_ub, lhs_lb_strict, lhs_ub_strict, lo, hi, {4, 3}, {3, 4}, reasons);
 }
 
 namespace {
@@ -376,8 +368,10 @@ truth_value cb_cos_sin::truth_val_under_assignment(aux::real lhs_lb, bool lhs_lb
 }
 
 // ---------------------------------------------------------------------------
-// Enclosures of f: the same ends as the truth values above compute, for a
-// caller that evaluates a chain of definitions x = f(...) itself.
+// Enclosures of f: the ends the truth values above compare x with (those
+// of the products, powers, absolute values and scalings read them from
+// here), also for a caller that evaluates a chain of definitions x = f(...)
+// itself.
 
 bool cb_add::enclose_function(const end_pair* a, end_pair& lo, end_pair& hi) const {
   aux::round_up();

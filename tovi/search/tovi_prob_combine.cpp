@@ -185,7 +185,8 @@ bool tovi_solver::may_skip_remaining_values(const prob_info& pinfo, const prob_i
   assert(sdb_allowed || _probability_resolution > 0.0L);
   if (!(_solution_directed_backjumping && allow_sdb && n_level > 1 && sdb_allowed)) return false;
   assert(!_expected_value);
-  if (p_var->is_random_var()) {
+  // Without inaccuracy the skipped values cost nothing beyond their shares.
+  if (p_var->is_random_var() && pinfo._current_inaccuracy != 0.0L) {
     // The test above bounds the cost of the skipped values by their count
     // times the largest weight; the fold charges their actual mass, with its
     // own roundings, against the shares and the budget the branch left.
