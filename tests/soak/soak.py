@@ -756,7 +756,6 @@ def parse_blocks(out):
     """Depth -> (printed accuracy, undecided leaves) of each solve."""
     res = {}
     k = None
-    acc = None
     for line in out.splitlines():
         mk = RE_K.match(line)
         if mk:
