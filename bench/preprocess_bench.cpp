@@ -2,6 +2,11 @@
 // 10,000 and 20,000 constraints, split evenly over the initial states, the
 // transition relation and the target.  The parse is not timed.  The time
 // should grow linearly with the number of constraints.
+//
+// BM_NestedRoots: one comparison over roots nested 1,000 to 4,000 deep,
+// square roots (whose domains the road keeps as conjuncts) beside cube roots
+// of the same shape; both should grow linearly and stay within a small
+// factor of each other.
 #include <random>
 #include <sstream>
 #include <string>
@@ -74,5 +79,33 @@ void BM_Preprocess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Preprocess)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+std::string nestedRoots(int depth, int index) {
+  std::string term = "x";
+  for (int i = 0; i < depth; ++i) term = "nrt(" + term + ", " + std::to_string(index) + ")";
+  return "DECL\n  float [0, 10] x;\nEXPR\n  " + term + " <= 2;\n";
+}
+
+void BM_NestedRoots(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const std::string text = nestedRoots(depth, static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      CORVELParseTree tree(text.c_str(), false, false);
+      state.ResumeTiming();
+      tree.preprocess(true);
+      benchmark::DoNotOptimize(tree.getTree()->at(0));
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(depth);
+}
+
+BENCHMARK(BM_NestedRoots)
+    ->ArgsProduct({{1000, 2000, 4000}, {2, 3}})
+    ->ArgNames({"depth", "index"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,9 +11,15 @@
 // operand); the conjunct nrt(t, 2k) >= 0 added here keeps its domain, and its
 // refusal of a t below 0 throughout, whatever happens to the root itself.
 //
+// An even root that stands inside another even root, on a way down that every
+// rewrite keeps (see keep_root_domains.cpp), stands wherever the outer root
+// does, so the outer root's conjunct keeps its domain too: nested roots cost
+// one copy of the outermost, and the step takes time linear in the part.
+//
 // Leaves behind: each part that holds an even root (an index that is an even
-// integer constant) becomes the conjunction of the part and, per distinct
-// root node, a copy of the root compared >= 0; other parts stay as they are.
+// integer constant) becomes the conjunction of the part and, per even root
+// that no outer even root keeps, a copy of the root compared >= 0; other parts
+// stay as they are.
 #ifndef OSPREL_KEEP_ROOT_DOMAINS_H
 #define OSPREL_KEEP_ROOT_DOMAINS_H
 
