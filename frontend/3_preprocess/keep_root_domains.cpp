@@ -1,6 +1,25 @@
 // Conjuncts that keep the domains of the even roots of a formula part.
+//
+// Which roots need a conjunct of their own.  The rewrites of the later passes
+// compute with polynomials over the atoms of a term (variables and function
+// terms), cancel only equal summands, and never put a term into a root's
+// argument.  So a root r inside the argument of an even root R stands
+// wherever R stands if, on the way down from R to r, every node keeps the
+// summands that hold r:
+// - a root, sin, cos, exp, an absolute value, a negation, min and max (folded
+//   only where all operands are constants), and a power with an exponent of
+//   at least 1 keep their operand;
+// - a product keeps them where its other factors are polynomials that are not
+//   0 (a product of polynomials that are not 0 is not 0);
+// - a sum or difference keeps them where no other operand can hold a summand
+//   equal to one that holds r.  Such a summand holds r's rewritten form, so
+//   even roots nested at least as deep as that form surely has (the depth
+//   `kept_depth` below); an operand whose even roots are nested less deep
+//   than that holds none.
+// Every other node (conditionals, quotients, a power to 0) may drop r.
 #include "keep_root_domains.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,42 +36,51 @@ bool isEvenRoot(Node* node) {
   return isKind<Integerconst>(index) && static_cast<Integerconst*>(index)->getValue() % 2 == 0;
 }
 
-// The per-node facts the walk reads, as bits of one byte.  The rewrites
-// compute with polynomials over the term's atoms (variables and function
-// terms) and cancel only equal summands, so a polynomial that is not 0 never
-// becomes 0.
+bool positiveExponent(Node* power) {
+  if (power->getNodeSize() != 2) return false;
+  Node* exponent = power->getChild(1);
+  return isKind<Integerconst>(exponent) && static_cast<Integerconst*>(exponent)->getValue() >= 1;
+}
+
+// What the walk knows of a term's polynomial, as bits.
 enum : uint8_t {
-  kHoldsEvenRoot = 1,   // an even root stands in the node's subtree
-  kNonZero = 2,         // the node's polynomial is not 0
-  kNonConstant = 4,     // ... and not a constant either: adding one keeps it apart from 0
-  kNonZeroLiteral = 8,  // a numeric constant other than 0
+  kNonZero = 1,         // the polynomial is not 0
+  kNonConstant = 2,     // ... and no constant either: adding one keeps it apart from 0
+  kNonZeroLiteral = 4,  // a numeric constant other than 0
 };
 
-// One node of the walk: where its parent and its children stand in the
-// walk, the facts of its subtree and counts of its children's facts.
+// One node of the walk: where its parent and its children stand in the walk,
+// and what is known of its subtree.
 struct WalkNode {
   Node* node;
-  int64_t parent;        // position of the parent, -1 for the part's root
-  size_t first_child;    // the children stand together, in order, from here
-  uint32_t slot;         // which child of the parent it is
-  uint32_t children;     // number of children
-  uint32_t holding;      // children with kHoldsEvenRoot
-  uint32_t zeroish;      // children without kNonZero
-  uint32_t non_constant; // children with kNonConstant
-  uint32_t literals;     // children with kNonZeroLiteral
-  uint8_t facts;         // kHoldsEvenRoot | kNonZero | kNonConstant | kNonZeroLiteral
-  bool kept;             // kept below an even root (see keepsChild)
+  int64_t parent;         // position of the parent, -1 for the part's root
+  size_t first_child;     // the children stand together, in order, from here
+  uint32_t slot;          // which child of the parent it is
+  uint32_t children;      // number of children
+  uint32_t root_depth;    // most even roots nested in each other in the subtree
+  uint32_t kept_depth;    // even roots nested in each other that every rewrite keeps
+  uint32_t sibling_bar;   // see keepRootDomains
+  uint8_t polynomial;     // kNonZero | kNonConstant | kNonZeroLiteral
+  bool kept_way;          // see keepRootDomains
 };
 
-// kNonZero, kNonConstant and kNonZeroLiteral of a node from its kind and its
-// children's facts, for the terms whose polynomials are simple to judge: a
-// variable; a constant other than 0; an exponential; negations and absolute
-// values; products of polynomials that are not 0 (not constant as soon as
-// one factor is not); powers; and a sum or difference of a constant other
-// than 0 and a polynomial that is not constant (y + 1, 1 - 2*y).  Anything
-// else may be 0 as far as this walk knows.
+// The polynomial facts of a node from its kind and its children's facts, for
+// the terms whose polynomials are simple to judge: a variable; a constant
+// other than 0; an exponential; negations and absolute values; products of
+// polynomials that are not 0 (not constant as soon as one factor is not);
+// powers; and a sum or difference of a constant other than 0 and a
+// polynomial that is not constant (y + 1, 1 - 2*y).  Anything else may be 0
+// as far as the walk knows.
 uint8_t polynomialFacts(const WalkNode& w, const std::vector<WalkNode>& walk) {
   Node* node = w.node;
+  const WalkNode* first = w.children > 0 ? &walk[w.first_child] : nullptr;
+  uint32_t zero = 0, non_constant = 0, literals = 0;
+  for (uint32_t i = 0; i < w.children; ++i) {
+    const uint8_t p = first[i].polynomial;
+    zero += (p & kNonZero) == 0;
+    non_constant += (p & kNonConstant) != 0;
+    literals += (p & kNonZeroLiteral) != 0;
+  }
   switch (kindOf(node)) {
     case NodeKind::Integervar:
     case NodeKind::Realvar:
@@ -64,40 +92,34 @@ uint8_t polynomialFacts(const WalkNode& w, const std::vector<WalkNode>& walk) {
       return c->getNumerator() != 0 && c->getDenominator() != 0 ? kNonZero | kNonZeroLiteral : 0;
     }
     case NodeKind::Expexp:
-      return w.children == 1 ? kNonZero | (walk[w.first_child].facts & kNonConstant) : 0;
+      return w.children == 1 ? kNonZero | (first->polynomial & kNonConstant) : 0;
     case NodeKind::Minusexp:
     case NodeKind::Absexp:
-      return w.children == 1 ? walk[w.first_child].facts & (kNonZero | kNonConstant) : 0;
+      return w.children == 1 ? first->polynomial & (kNonZero | kNonConstant) : 0;
     case NodeKind::Multexp:
-      if (w.children == 0 || w.zeroish > 0) return 0;
-      return w.non_constant > 0 ? kNonZero | kNonConstant : kNonZero;
+      if (w.children == 0 || zero > 0) return 0;
+      return non_constant > 0 ? kNonZero | kNonConstant : kNonZero;
     case NodeKind::Powerexp: {
       // The exponent is a constant: 0 gives 1, anything else keeps the base's
       // facts.
       if (w.children != 2) return 0;
-      const uint8_t base = walk[w.first_child].facts & (kNonZero | kNonConstant);
-      Node* exponent = node->getChild(1);
-      const bool positive = isKind<Integerconst>(exponent) && static_cast<Integerconst*>(exponent)->getValue() >= 1;
-      return positive ? base : base & kNonZero;
+      const uint8_t base = first->polynomial & (kNonZero | kNonConstant);
+      return positiveExponent(node) ? base : base & kNonZero;
     }
     case NodeKind::Addexp:
     case NodeKind::Subexp:
-      return w.children == 2 && w.literals == 1 && w.non_constant == 1 ? kNonZero | kNonConstant : 0;
+      return w.children == 2 && literals == 1 && non_constant == 1 ? kNonZero | kNonConstant : 0;
     default:
       return 0;
   }
 }
 
-// Whether every rewrite that keeps `parent` keeps its child in `slot`, as far
-// as an even root inside the child goes: the root then stands wherever the
-// parent stands.  True for the argument of a root, of sin, cos, exp, an
-// absolute value and a negation, for the operands of min and max, and for
-// the base of a power with an exponent of at least 1; for an operand of a sum or difference whose other
-// operands hold no even root (summands cancel only where they are equal, and
-// an equal summand would hold an even root too); and for a factor of a
-// product whose other factors stay apart from 0.  False for everything else
-// (conditionals, quotients, a power to 0, ...).
-bool keepsChild(const WalkNode& parent, const WalkNode& child) {
+bool isSum(Node* node) { return isKind<Addexp>(node) || isKind<Subexp>(node); }
+
+// Whether every rewrite that keeps `parent` keeps, in its child `child`, the
+// summands that hold an even root, sums aside (their test depends on the
+// root, see keepRootDomains).
+bool keepsChild(const WalkNode& parent, const WalkNode& child, const std::vector<WalkNode>& walk) {
   Node* p = parent.node;
   switch (kindOf(p)) {
     case NodeKind::Nrtexp:
@@ -109,32 +131,62 @@ bool keepsChild(const WalkNode& parent, const WalkNode& child) {
       return child.slot == 0;
     case NodeKind::Minexp:
     case NodeKind::Maxexp:
-      // Folded only where both operands are constants.
-      return true;
-    case NodeKind::Powerexp: {
-      if (child.slot != 0 || p->getNodeSize() != 2) return false;
-      Node* exponent = p->getChild(1);
-      return isKind<Integerconst>(exponent) && static_cast<Integerconst*>(exponent)->getValue() >= 1;
-    }
     case NodeKind::Addexp:
     case NodeKind::Subexp:
-      return parent.holding == ((child.facts & kHoldsEvenRoot) != 0 ? 1u : 0u);
+      return true;
+    case NodeKind::Powerexp:
+      return child.slot == 0 && positiveExponent(p);
     case NodeKind::Multexp:
-      return parent.zeroish == ((child.facts & kNonZero) != 0 ? 0u : 1u);
+      for (uint32_t i = 0; i < parent.children; ++i) {
+        if (i != child.slot && (walk[parent.first_child + i].polynomial & kNonZero) == 0) return false;
+      }
+      return true;
     default:
       return false;
   }
+}
+
+// The children's depths of nested even roots, the greatest two.
+struct TopTwo {
+  uint32_t first = 0, second = 0;
+  void add(uint32_t d) {
+    if (d > first) {
+      second = first;
+      first = d;
+    } else if (d > second) {
+      second = d;
+    }
+  }
+  // The greatest depth among the children other than one of depth d.
+  uint32_t without(uint32_t d) const { return d == first ? second : first; }
+};
+
+// kept_depth of a node from its children's: how deep the even roots of its
+// rewritten form surely nest, wherever the node itself stands.
+uint32_t keptDepth(const WalkNode& w, const std::vector<WalkNode>& walk, const TopTwo& depths) {
+  Node* node = w.node;
+  const WalkNode* first = w.children > 0 ? &walk[w.first_child] : nullptr;
+  if (isEvenRoot(node)) return 1 + first->kept_depth;
+  uint32_t deepest = 0;
+  for (uint32_t i = 0; i < w.children; ++i) {
+    const WalkNode& c = first[i];
+    if (!keepsChild(w, c, walk)) continue;
+    // A summand's deepest roots stay where no other operand nests as deep.
+    if (isSum(node) && depths.without(c.root_depth) >= c.kept_depth) continue;
+    deepest = std::max(deepest, c.kept_depth);
+  }
+  return deepest;
 }
 
 }  // namespace
 
 Node* keepRootDomains(Node* part) {
   // Every node stands after its parent, and the children of a node stand
-  // together: a backward sweep sees the children's facts before their
-  // parent's, a forward sweep the parent's verdict before its children's.
+  // together: a backward sweep sees the children before their parent, a
+  // forward sweep the parent before its children.
   std::vector<WalkNode> walk;
   std::vector<int64_t> pending{0};
-  walk.push_back(WalkNode{part, -1, 0, 0, 0, 0, 0, 0, 0, 0, false});
+  walk.push_back(WalkNode{part, -1, 0, 0, 0, 0, 0, 0, 0, false});
   while (!pending.empty()) {
     const int64_t at = pending.back();
     pending.pop_back();
@@ -144,45 +196,51 @@ Node* keepRootDomains(Node* part) {
     walk[static_cast<size_t>(at)].first_child = walk.size();
     for (uint32_t i = 0; i < n; ++i) {
       pending.push_back(static_cast<int64_t>(walk.size()));
-      walk.push_back(WalkNode{node->getChild(i), at, 0, i, 0, 0, 0, 0, 0, 0, false});
+      walk.push_back(WalkNode{node->getChild(i), at, 0, i, 0, 0, 0, 0, 0, false});
     }
   }
-  bool any_even_root = false;
+  // Children before parents: depths, kept depths and polynomial facts.
+  std::vector<TopTwo> child_depths(walk.size());
   for (size_t i = walk.size(); i-- > 0;) {
     WalkNode& w = walk[i];
-    const bool even = isEvenRoot(w.node);
-    any_even_root = any_even_root || even;
-    if (even || w.holding > 0) w.facts |= kHoldsEvenRoot;
-    w.facts |= polynomialFacts(w, walk);
-    if (w.parent < 0) continue;
-    WalkNode& p = walk[static_cast<size_t>(w.parent)];
-    if ((w.facts & kHoldsEvenRoot) != 0) ++p.holding;
-    if ((w.facts & kNonZero) == 0) ++p.zeroish;
-    if ((w.facts & kNonConstant) != 0) ++p.non_constant;
-    if ((w.facts & kNonZeroLiteral) != 0) ++p.literals;
+    w.polynomial = polynomialFacts(w, walk);
+    w.root_depth = child_depths[i].first + (isEvenRoot(w.node) ? 1 : 0);
+    w.kept_depth = keptDepth(w, walk, child_depths[i]);
+    if (w.parent >= 0) child_depths[static_cast<size_t>(w.parent)].add(w.root_depth);
   }
-  if (!any_even_root) return part;
+  if (walk[0].root_depth == 0) return part;
 
-  // A root needs a domain conjunct of its own unless it is kept below an
-  // even root: on the way down from the nearest even root above it, every
-  // node keeps the child the way goes through.  Wherever that root stands,
-  // in the part or in its own conjunct, this one stands too, and so does its
-  // domain.  Nested roots then cost one copy of the outermost, not one copy
-  // per level.
+  // Parents before children.  Below the nearest even root above a node,
+  // `kept_way` says that every node on the way down keeps the child the way
+  // goes through (sums aside), and `sibling_bar` is the deepest nesting of
+  // even roots in the other operands of the sums on the way.  An even root
+  // whose way is kept and whose own kept depth exceeds the bar stands wherever
+  // the root above stands, and with it its domain; every other even root gets
+  // a conjunct with a copy of itself.  Nested roots then cost one copy of the
+  // outermost, not one per level.
   //
   // The part's own conjuncts come first; the normalization flattens and
   // orders the conjunction and drops repeated domains.
   Andexp* conj = new Andexp();
   conj->addChild(part);
   Copyvisitor copier;
-  for (size_t i = 1; i < walk.size(); ++i) {
-    WalkNode& w = walk[i];
-    const WalkNode& p = walk[static_cast<size_t>(w.parent)];
-    w.kept = isEvenRoot(p.node) ? w.slot == 0 : p.kept && keepsChild(p, w);
-  }
   for (size_t i = 0; i < walk.size(); ++i) {
-    const WalkNode& w = walk[i];
-    if (isEvenRoot(w.node) && !w.kept) conj->addChild(new GTEexp(copier.copy(w.node), new Integerconst(0)));
+    WalkNode& w = walk[i];
+    if (w.parent >= 0) {
+      const WalkNode& p = walk[static_cast<size_t>(w.parent)];
+      if (isEvenRoot(p.node)) {
+        w.kept_way = w.slot == 0;
+        w.sibling_bar = 0;
+      } else {
+        w.kept_way = p.kept_way && keepsChild(p, w, walk);
+        w.sibling_bar = isSum(p.node) ? std::max(p.sibling_bar, child_depths[static_cast<size_t>(w.parent)].without(
+                                                                    w.root_depth))
+                                      : p.sibling_bar;
+      }
+    }
+    if (isEvenRoot(w.node) && !(w.kept_way && w.kept_depth > w.sibling_bar)) {
+      conj->addChild(new GTEexp(copier.copy(w.node), new Integerconst(0)));
+    }
   }
   return conj;
 }
