@@ -1,4 +1,5 @@
 // The program entry.
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -25,6 +26,13 @@ int runOsprelAsProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: the model file would otherwise take the free
+  // descriptor 1 and receive the results.
+  if (!standardOutputOpen()) {
+    reportOutputFailure(EBADF);
+    return kOutputFailedStatus;
+  }
+  watchResultsWrites();
   endRunsOnMemoryExhaustion();
   // An error end of the other builds leaves the process from the thread that
   // runs the model: the caches MPFR keeps for that thread are freed by that

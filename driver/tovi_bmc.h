@@ -39,6 +39,26 @@ constexpr int kOutOfMemoryStatus = 3;
 // that must go on.
 void endRunsOnMemoryExhaustion();
 
+// The exit status of a run whose results could not be written to standard
+// output.
+constexpr int kOutputFailedStatus = 4;
+// False when standard output is no open descriptor: the program checks that
+// before it opens any file, which would otherwise take descriptor 1 and
+// receive the results.
+bool standardOutputOpen();
+// Gives std::cout a buffer that writes through stdio as before and keeps the
+// reason of the first failed write for checkResultsWritten; for the program,
+// whose standard output is its results.
+void watchResultsWrites();
+// Writes the line on standard error that says writing the results failed,
+// with the system's reason for the error number `reason`.
+void reportOutputFailure(int reason);
+// Flushes standard output; when that or an earlier write to it failed, ends
+// the run through endRun with kOutputFailedStatus after reportOutputFailure.
+// Called where results are complete: before and after each solve, and at
+// every normal end.
+void checkResultsWritten();
+
 // Frees the caches MPFR keeps for the calling thread (and those it shares
 // between threads).
 void releaseMpfrCaches();
@@ -51,7 +71,8 @@ bool solveAndReport(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTree
 void set_var_expect_val(tovi_frontend::CORVELParseTree* tree, tovi_frontend::AddTreeToTovi& visitor, int64_t k);
 // Frees the solver, the container and the visitor of the run and ends the
 // process with `status` through corvel_exit; every error after parsing ends
-// the run here.
+// the run here.  A normal end (status 0) first checks that its results were
+// written (checkResultsWritten).
 [[noreturn]] void endRun(int status);
 // Frees what a run holds (solver, container, visitor, every node) and
 // empties the parser's tables: for a harness whose exit hook

@@ -217,11 +217,16 @@ bool solveAndReport(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k) {
   setPreferredSplitVariables(tovi, visitor, tree, k);
   setRangeEstimationVariables(tovi, visitor, tree, k);
 
+  // Everything before the solve (the settings block, this depth's header) and
+  // each result block must have been written: a run whose output is lost
+  // stops instead of solving on.
+  checkResultsWritten();
   if (!settings.range_estimation_vars.empty()) {
     const bool result = tovi->perform_range_estimation();
     const double elapsed = stopClock(t0, tick_rate);
     tovi->print_stats(true);
     printTimeLine(elapsed);
+    checkResultsWritten();
     return result;
   }
 
@@ -233,6 +238,7 @@ bool solveAndReport(CORVELParseTree* tree, AddTreeToTovi& visitor, int64_t k) {
   tovi->print_stats(true);
   if (settings.dont_stop) stop = false;
   printTimeLine(elapsed);
+  checkResultsWritten();
   return stop;
 }
 

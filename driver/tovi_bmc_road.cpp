@@ -125,6 +125,9 @@ void runDirectTranslation() {
 void releaseMpfrCaches() { mpfr_free_cache(); }
 
 void endRun(int status) {
+  // The usage screen and the export end here with status 0; an error keeps
+  // its own status whether or not its output could be written.
+  if (status == 0) checkResultsWritten();
   std::cout.flush();
   freeRun();
   corvel_exit(status);
@@ -191,6 +194,7 @@ int runModel(int argc, char** argv) {
   else
     runSingleSolve();
 
+  checkResultsWritten();
   freeRun();
   return 0;
 }
