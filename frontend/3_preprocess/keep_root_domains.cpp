@@ -178,9 +178,23 @@ uint32_t keptDepth(const WalkNode& w, const std::vector<WalkNode>& walk, const T
   return deepest;
 }
 
+bool holdsEvenRoot(Node* part) {
+  std::vector<Node*> pending{part};
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    if (isEvenRoot(node)) return true;
+    for (Node* child : *node->getChildrenList()) pending.push_back(child);
+  }
+  return false;
+}
+
 }  // namespace
 
 Node* keepRootDomains(Node* part) {
+  // Most parts hold no even root: they cost one look at each node and no
+  // record of it.
+  if (!holdsEvenRoot(part)) return part;
   // Every node stands after its parent, and the children of a node stand
   // together: a backward sweep sees the children before their parent, a
   // forward sweep the parent before its children.
@@ -208,7 +222,6 @@ Node* keepRootDomains(Node* part) {
     w.kept_depth = keptDepth(w, walk, child_depths[i]);
     if (w.parent >= 0) child_depths[static_cast<size_t>(w.parent)].add(w.root_depth);
   }
-  if (walk[0].root_depth == 0) return part;
 
   // Parents before children.  Below the nearest even root above a node,
   // `kept_way` says that every node on the way down keeps the child the way
