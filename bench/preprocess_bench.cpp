@@ -61,9 +61,9 @@ std::string model(int constraints) {
   return m.str();
 }
 
-void BM_Preprocess(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::string text = model(n);
+// Times the preprocessing of `text` alone: the parse, and the freeing of the
+// tree, stay out of the clock.
+void timePreprocessing(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -75,6 +75,11 @@ void BM_Preprocess(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+}
+
+void BM_Preprocess(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  timePreprocessing(state, model(n));
   state.SetComplexityN(n);
 }
 
@@ -88,18 +93,7 @@ std::string nestedRoots(int depth, int index) {
 
 void BM_NestedRoots(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
-  const std::string text = nestedRoots(depth, static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      CORVELParseTree tree(text.c_str(), false, false);
-      state.ResumeTiming();
-      tree.preprocess(true);
-      benchmark::DoNotOptimize(tree.getTree()->at(0));
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  timePreprocessing(state, nestedRoots(depth, static_cast<int>(state.range(1))));
   state.SetComplexityN(depth);
 }
 
