@@ -64,13 +64,44 @@ struct WalkNode {
   bool kept_way;          // see keepRootDomains
 };
 
+bool isNumericVariable(Node* node) { return isKind<Realvar>(node) || isKind<Integervar>(node); }
+
+// The variable of a term that is a variable times a constant other than 0
+// (y, -y, 2*y, y*3), or null.
+Variable* loneVariable(const WalkNode& w, const std::vector<WalkNode>& walk) {
+  Node* node = w.node;
+  switch (kindOf(node)) {
+    case NodeKind::Integervar:
+    case NodeKind::Realvar:
+      return static_cast<Variable*>(node);
+    case NodeKind::Minusexp:
+      return w.children == 1 ? loneVariable(walk[w.first_child], walk) : nullptr;
+    case NodeKind::Multexp: {
+      if (w.children != 2) return nullptr;
+      const WalkNode& a = walk[w.first_child];
+      const WalkNode& b = walk[w.first_child + 1];
+      if ((a.polynomial & kNonZeroLiteral) != 0) return isNumericVariable(b.node) ? static_cast<Variable*>(b.node) : nullptr;
+      if ((b.polynomial & kNonZeroLiteral) != 0) return isNumericVariable(a.node) ? static_cast<Variable*>(a.node) : nullptr;
+      return nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Two different variables, or two instances of one variable (x and x').
+bool differentVariables(const Variable* a, const Variable* b) {
+  return a->isPrimed() != b->isPrimed() || a->getName() != b->getName();
+}
+
 // The polynomial facts of a node from its kind and its children's facts, for
 // the terms whose polynomials are simple to judge: a variable; a constant
 // other than 0; an exponential; negations and absolute values; products of
 // polynomials that are not 0 (not constant as soon as one factor is not);
-// powers; and a sum or difference of a constant other than 0 and a
-// polynomial that is not constant (y + 1, 1 - 2*y).  Anything else may be 0
-// as far as the walk knows.
+// powers; a sum or difference of a constant other than 0 and a polynomial
+// that is not constant (y + 1, 1 - 2*y); and one of multiples of two
+// different variables (y - z, 2*y + z).  Anything else may be 0 as far as
+// the walk knows.
 uint8_t polynomialFacts(const WalkNode& w, const std::vector<WalkNode>& walk) {
   Node* node = w.node;
   const WalkNode* first = w.children > 0 ? &walk[w.first_child] : nullptr;
@@ -107,8 +138,13 @@ uint8_t polynomialFacts(const WalkNode& w, const std::vector<WalkNode>& walk) {
       return positiveExponent(node) ? base : base & kNonZero;
     }
     case NodeKind::Addexp:
-    case NodeKind::Subexp:
-      return w.children == 2 && literals == 1 && non_constant == 1 ? kNonZero | kNonConstant : 0;
+    case NodeKind::Subexp: {
+      if (w.children != 2) return 0;
+      if (literals == 1 && non_constant == 1) return kNonZero | kNonConstant;
+      const Variable* a = loneVariable(first[0], walk);
+      const Variable* b = loneVariable(first[1], walk);
+      return a != nullptr && b != nullptr && differentVariables(a, b) ? kNonZero | kNonConstant : 0;
+    }
     default:
       return 0;
   }

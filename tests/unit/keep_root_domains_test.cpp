@@ -55,6 +55,7 @@ TEST(KeepRootDomains, NestedRootsCostOneCopy) {
       {"root beside a variable", "nrt(y - @, 2)"},
       {"root times constants and variables", "nrt(2 * y * @, 2)"},
       {"root times a shifted variable", "nrt((1 - y) * @, 2)"},
+      {"root times a difference of variables", "nrt(@ * (y - 2 * z) + 1, 2)"},
       {"root under a minimum", "nrt(min(@, 5) + 1, 2)"},
       {"root beside a shallower root", "nrt(@ + nrt(y, 2), 2)"},
       {"root of functions", "nrt(abs(sin(-@)) + 1, 2)"},
@@ -64,7 +65,7 @@ TEST(KeepRootDomains, NestedRootsCostOneCopy) {
   for (const shape& s : shapes) {
     SCOPED_TRACE(s.name);
     const std::string text =
-        "DECL\n  float [0, 10] x, y;\nEXPR\n  " + nested(s.level, depth) + " <= 2;\n";
+        "DECL\n  float [0, 10] x, y, z;\nEXPR\n  " + nested(s.level, depth) + " <= 2;\n";
     CORVELParseTree tree(text.c_str(), false, false);
     std::vector<Node*>& parts = *tree.getTree();
     ASSERT_EQ(parts.size(), 1u);
