@@ -49,19 +49,39 @@ enum : uint8_t {
   kNonZeroLiteral = 4,  // a numeric constant other than 0
 };
 
+// The children's depths of nested even roots, the greatest two.
+struct TopTwo {
+  uint32_t first = 0, second = 0;
+  void add(uint32_t d) {
+    if (d > first) {
+      second = first;
+      first = d;
+    } else if (d > second) {
+      second = d;
+    }
+  }
+  // The greatest depth among the children other than one of depth d.
+  uint32_t without(uint32_t d) const { return d == first ? second : first; }
+};
+
 // One node of the walk: where its parent and its children stand in the walk,
 // and what is known of its subtree.
 struct WalkNode {
+  WalkNode(Node* n, int64_t p, uint32_t s) : node(n), parent(p), slot(s) {}
+
   Node* node;
-  int64_t parent;         // position of the parent, -1 for the part's root
-  size_t first_child;     // the children stand together, in order, from here
-  uint32_t slot;          // which child of the parent it is
-  uint32_t children;      // number of children
-  uint32_t root_depth;    // most even roots nested in each other in the subtree
-  uint32_t kept_depth;    // even roots nested in each other that every rewrite keeps
-  uint32_t sibling_bar;   // see keepRootDomains
-  uint8_t polynomial;     // kNonZero | kNonConstant | kNonZeroLiteral
-  bool kept_way;          // see keepRootDomains
+  int64_t parent;               // position of the parent, -1 for the part's root
+  uint32_t slot;                // which child of the parent it is
+  size_t first_child = 0;       // the children stand together, in order, from here
+  uint32_t children = 0;        // number of children
+  bool even_root = false;       // the node is an even root
+  uint32_t root_depth = 0;      // most even roots nested in each other in the subtree
+  uint32_t kept_depth = 0;      // even roots nested in each other that every rewrite keeps
+  TopTwo child_depths;          // the children's root_depth, the greatest two
+  uint8_t polynomial = 0;       // kNonZero | kNonConstant | kNonZeroLiteral
+  bool kept_by_parent = false;  // keepsChild(parent, this node)
+  bool kept_way = false;        // see keepRootDomains
+  uint32_t sibling_bar = 0;     // see keepRootDomains
 };
 
 bool isNumericVariable(Node* node) { return isKind<Realvar>(node) || isKind<Integervar>(node); }
@@ -182,33 +202,18 @@ bool keepsChild(const WalkNode& parent, const WalkNode& child, const std::vector
   }
 }
 
-// The children's depths of nested even roots, the greatest two.
-struct TopTwo {
-  uint32_t first = 0, second = 0;
-  void add(uint32_t d) {
-    if (d > first) {
-      second = first;
-      first = d;
-    } else if (d > second) {
-      second = d;
-    }
-  }
-  // The greatest depth among the children other than one of depth d.
-  uint32_t without(uint32_t d) const { return d == first ? second : first; }
-};
-
 // kept_depth of a node from its children's: how deep the even roots of its
 // rewritten form surely nest, wherever the node itself stands.
-uint32_t keptDepth(const WalkNode& w, const std::vector<WalkNode>& walk, const TopTwo& depths) {
-  Node* node = w.node;
+uint32_t keptDepth(const WalkNode& w, const std::vector<WalkNode>& walk) {
   const WalkNode* first = w.children > 0 ? &walk[w.first_child] : nullptr;
-  if (isEvenRoot(node)) return 1 + first->kept_depth;
+  if (w.even_root) return 1 + first->kept_depth;
+  const bool sum = isSum(w.node);
   uint32_t deepest = 0;
   for (uint32_t i = 0; i < w.children; ++i) {
     const WalkNode& c = first[i];
-    if (!keepsChild(w, c, walk)) continue;
+    if (!c.kept_by_parent) continue;
     // A summand's deepest roots stay where no other operand nests as deep.
-    if (isSum(node) && depths.without(c.root_depth) >= c.kept_depth) continue;
+    if (sum && w.child_depths.without(c.root_depth) >= c.kept_depth) continue;
     deepest = std::max(deepest, c.kept_depth);
   }
   return deepest;
@@ -236,27 +241,33 @@ Node* keepRootDomains(Node* part) {
   // forward sweep the parent before its children.
   std::vector<WalkNode> walk;
   std::vector<int64_t> pending{0};
-  walk.push_back(WalkNode{part, -1, 0, 0, 0, 0, 0, 0, 0, false});
+  walk.emplace_back(part, -1, 0);
   while (!pending.empty()) {
     const int64_t at = pending.back();
     pending.pop_back();
+    // The appends below may move the walk: no reference into it is held.
     Node* node = walk[static_cast<size_t>(at)].node;
     const uint32_t n = static_cast<uint32_t>(node->getNodeSize());
+    walk[static_cast<size_t>(at)].even_root = isEvenRoot(node);
     walk[static_cast<size_t>(at)].children = n;
     walk[static_cast<size_t>(at)].first_child = walk.size();
     for (uint32_t i = 0; i < n; ++i) {
       pending.push_back(static_cast<int64_t>(walk.size()));
-      walk.push_back(WalkNode{node->getChild(i), at, 0, i, 0, 0, 0, 0, 0, false});
+      walk.emplace_back(node->getChild(i), at, i);
     }
   }
-  // Children before parents: depths, kept depths and polynomial facts.
-  std::vector<TopTwo> child_depths(walk.size());
+  // Children before parents: polynomial facts, depths, which children the
+  // node keeps, kept depths.
   for (size_t i = walk.size(); i-- > 0;) {
     WalkNode& w = walk[i];
     w.polynomial = polynomialFacts(w, walk);
-    w.root_depth = child_depths[i].first + (isEvenRoot(w.node) ? 1 : 0);
-    w.kept_depth = keptDepth(w, walk, child_depths[i]);
-    if (w.parent >= 0) child_depths[static_cast<size_t>(w.parent)].add(w.root_depth);
+    w.root_depth = w.child_depths.first + (w.even_root ? 1 : 0);
+    for (uint32_t c = 0; c < w.children; ++c) {
+      WalkNode& child = walk[w.first_child + c];
+      child.kept_by_parent = keepsChild(w, child, walk);
+    }
+    w.kept_depth = keptDepth(w, walk);
+    if (w.parent >= 0) walk[static_cast<size_t>(w.parent)].child_depths.add(w.root_depth);
   }
 
   // Parents before children.  Below the nearest even root above a node,
@@ -277,17 +288,13 @@ Node* keepRootDomains(Node* part) {
     WalkNode& w = walk[i];
     if (w.parent >= 0) {
       const WalkNode& p = walk[static_cast<size_t>(w.parent)];
-      if (isEvenRoot(p.node)) {
-        w.kept_way = w.slot == 0;
+      w.kept_way = w.kept_by_parent && (p.even_root || p.kept_way);
+      if (p.even_root)
         w.sibling_bar = 0;
-      } else {
-        w.kept_way = p.kept_way && keepsChild(p, w, walk);
-        w.sibling_bar = isSum(p.node) ? std::max(p.sibling_bar, child_depths[static_cast<size_t>(w.parent)].without(
-                                                                    w.root_depth))
-                                      : p.sibling_bar;
-      }
+      else
+        w.sibling_bar = isSum(p.node) ? std::max(p.sibling_bar, p.child_depths.without(w.root_depth)) : p.sibling_bar;
     }
-    if (isEvenRoot(w.node) && !(w.kept_way && w.kept_depth > w.sibling_bar)) {
+    if (w.even_root && !(w.kept_way && w.kept_depth > w.sibling_bar)) {
       conj->addChild(new GTEexp(copier.copy(w.node), new Integerconst(0)));
     }
   }
