@@ -7,8 +7,8 @@ cancelling summands stays below a constant.  An even root of a negative value
 fails the whole formula, wherever the root stands, also where a rewrite
 would drop it (t * 0, t^0, t - t).  The exact answer is counted over the five
 values of q in floating point; models where the term comes within 1e-6 of
-the constant are skipped.  A fault is an interval that misses the answer or
-an abnormal end.
+the constant are skipped.  A fault is an interval that misses the answer, one
+that is no point (every branch is decided), or an abnormal end.
 
     python3 tests/soak/nested_roots.py --osprel build/osprel --seed 1 --models 400
 """
@@ -103,6 +103,13 @@ def printed_interval(out):
     return None
 
 
+def printed_accuracy(out):
+    for line in out.splitlines():
+        if line.startswith("Accuracy of result"):
+            return Fraction(line.split(":", 1)[1].strip())
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--osprel", required=True)
@@ -138,6 +145,14 @@ def main():
             slack = Fraction(1, 10 ** 7)
             if not (low - slack <= exact <= up + slack):
                 print("FAULT: [%s, %s] misses %s\n%s" % (low, up, exact, model))
+                faults += 1
+                continue
+            # q takes five values and every real is a root's helper, fixed by
+            # q: each branch is decided, so the interval is a point and the
+            # printed accuracy says so.
+            accuracy = printed_accuracy(r.stdout)
+            if accuracy is None or accuracy != 0 or up - low > slack:
+                print("FAULT: [%s, %s] with accuracy %s is no point\n%s" % (low, up, accuracy, model))
                 faults += 1
     print("%d runs, %d faults" % (runs, faults))
     return 1 if faults else 0
