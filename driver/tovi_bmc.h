@@ -48,7 +48,9 @@ constexpr int kOutputFailedStatus = 4;
 bool standardOutputOpen();
 // Gives std::cout a buffer that writes through stdio as before and keeps the
 // reason of the first failed write for checkResultsWritten; for the program,
-// whose standard output is its results.
+// whose standard output is its results.  An error end keeps its status, and
+// if its output was lost too, the process's exit reports that on standard
+// error (reportOutputFailure).
 void watchResultsWrites();
 // Writes the line on standard error that says writing the results failed,
 // with the system's reason for the error number `reason`.

@@ -1,12 +1,14 @@
 // The end of a run whose results cannot be written to standard output (a
 // full disk, a closed descriptor, an I/O error): one line on standard error
 // with the system's reason and kOutputFailedStatus, instead of a normal end
-// that a script would read as success.
+// that a script would read as success.  An error end keeps its own status
+// and gets the same line.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
@@ -65,17 +67,9 @@ class ResultsBuffer : public std::streambuf {
 
 ResultsBuffer results_buffer;
 
-}  // namespace
-
-void watchResultsWrites() { results_buffer.install(); }
-
-bool standardOutputOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF; }
-
-void reportOutputFailure(int reason) {
-  std::fprintf(stderr, "%s%s.\n", kOutputFailedText, std::strerror(reason));
-}
-
-void checkResultsWritten() {
+// Flushes standard output and tells whether any write to it failed; the
+// reason is then in first_failure.
+bool resultsLost() {
   // Without the program's buffer (a harness), a failure before this flush
   // is known by the flags alone; errno then gives its reason only when
   // nothing has run since.
@@ -86,7 +80,36 @@ void checkResultsWritten() {
     errno = earlier;
     noteFailure();
   }
-  if (first_failure == 0) return;
+  return first_failure != 0;
+}
+
+bool failure_reported = false;
+
+// An error end keeps its own status, but a message it wrote to standard
+// output ("Couldn't open input file.", a syntax error) may be lost with the
+// rest: the user learns that from standard error.  A normal end has checked
+// its output before; a failure found then was reported already.
+void reportLostOutputAtExit() {
+  if (!failure_reported && resultsLost()) reportOutputFailure(first_failure);
+}
+
+}  // namespace
+
+void watchResultsWrites() {
+  results_buffer.install();
+  static const bool hooked = std::atexit(reportLostOutputAtExit) == 0;
+  (void)hooked;
+}
+
+bool standardOutputOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF; }
+
+void reportOutputFailure(int reason) {
+  failure_reported = true;
+  std::fprintf(stderr, "%s%s.\n", kOutputFailedText, std::strerror(reason));
+}
+
+void checkResultsWritten() {
+  if (!resultsLost()) return;
   reportOutputFailure(first_failure);
   endRun(kOutputFailedStatus);
 }
