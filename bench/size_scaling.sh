@@ -13,9 +13,16 @@
 #   pb           N distinct Boolean variables whose sum equals N/2 (each
 #                summand becomes an auxiliary 0/1 variable with two linking
 #                constraints; the solver decides about N/2 of them)
+#   product      (x_1 + 1) * ... * (x_N + 1) <= 3 over reals in [0, 1]: the
+#                normal form multiplies it out into 2^N products
+#   product_helpers  the same product over helper variables s_i = x_i + 1,
+#                which stay factors
+#   equal_factors  N equal factors (x + y + 1), multiplied out too
 #
 #   bash bench/size_scaling.sh [path/to/osprel] [N ...]
-#       (defaults: build/osprel; 10000 100000 1000000, for pb 500 1000 2000)
+#       (defaults: build/osprel; 10000 100000 1000000, for pb 500 1000 2000,
+#       for product 10 14 18, for product_helpers 20 200 2000, for
+#       equal_factors 6 8 10)
 #   FAMILY=sum bash bench/size_scaling.sh build/osprel 10000 100000 1000000
 #
 # Prints per N: wall and user CPU seconds, peak resident memory, and both
@@ -28,7 +35,13 @@ shift $(( $# > 0 ? 1 : 0 ))
 SIZES=("$@")
 FAMILY="${FAMILY:-constraints}"
 if [ ${#SIZES[@]} -eq 0 ]; then
-  if [ "$FAMILY" = pb ]; then SIZES=(500 1000 2000); else SIZES=(10000 100000 1000000); fi
+  case "$FAMILY" in
+    pb) SIZES=(500 1000 2000) ;;
+    product) SIZES=(10 14 18) ;;
+    product_helpers) SIZES=(20 200 2000) ;;
+    equal_factors) SIZES=(6 8 10) ;;
+    *) SIZES=(10000 100000 1000000) ;;
+  esac
 fi
 LIMIT="${LIMIT:-600}"
 WORK="$(mktemp -d)"
@@ -65,10 +78,37 @@ generate_pb() {
   }'
 }
 
+# A product of N factors compared with 3.  The declarations, the lines
+# between EXPR and the product, and the factor are awk printf formats in
+# the factor's index i.
+generate_product_model() {
+  awk -v n="$1" -v decl="$2" -v defs="$3" -v factor="$4" 'BEGIN {
+    print "DECL";
+    for (i = 1; i <= n; i++) printf decl, i, i;
+    print "EXPR";
+    for (i = 1; i <= n; i++) printf defs, i, i;
+    printf " ";
+    for (i = 1; i <= n; i++) printf " %s" factor, (i > 1 ? "* " : ""), i;
+    print " <= 3;";
+  }'
+}
+
+generate_product() { generate_product_model "$1" '  float [0, 1] x%d;\n' '' '(x%d + 1)'; }
+
+generate_product_helpers() {
+  generate_product_model "$1" '  float [0, 1] x%d;\n  float [1, 2] s%d;\n' '  s%d = x%d + 1;\n' 's%d'
+}
+
+# Its two variables are declared once, right after DECL.
+generate_equal_factors() {
+  generate_product_model "$1" '' '' '(x + y + 1)' | sed 's/^DECL$/DECL\n  float [0, 1] x, y;/'
+}
+
 case "$FAMILY" in
   constraints) unit=constraint ;;
   sum | pb) unit=summand ;;
-  *) echo "unknown FAMILY $FAMILY (constraints, sum or pb)" >&2; exit 2 ;;
+  product | product_helpers | equal_factors) unit=factor ;;
+  *) echo "unknown FAMILY $FAMILY (constraints, sum, pb, product, product_helpers or equal_factors)" >&2; exit 2 ;;
 esac
 
 printf "%10s %10s %10s %12s %14s %14s  %s\n" "N" "wall [s]" "user [s]" "peak [MB]" "us/$unit" "KB/$unit" "result"
