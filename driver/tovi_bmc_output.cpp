@@ -34,8 +34,11 @@ void noteFailure() {
 // the run checks its output, errno has long been reused by other calls.
 class ResultsBuffer : public std::streambuf {
  public:
-  void install() {
-    if (original_ == nullptr) original_ = std::cout.rdbuf(this);
+  // False when the buffer was installed before.
+  bool install() {
+    if (original_ != nullptr) return false;
+    original_ = std::cout.rdbuf(this);
+    return true;
   }
   // At the end of the process the streams are flushed after the program's
   // own objects are gone: the stream gets its own buffer back first.
@@ -96,9 +99,7 @@ void reportLostOutputAtExit() {
 }  // namespace
 
 void watchResultsWrites() {
-  results_buffer.install();
-  static const bool hooked = std::atexit(reportLostOutputAtExit) == 0;
-  (void)hooked;
+  if (results_buffer.install()) std::atexit(reportLostOutputAtExit);
 }
 
 bool standardOutputOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF; }
